@@ -1,0 +1,10 @@
+// The run: banner, command line, address, configuration, poll file.
+#ifndef QUORLIX_CORE_DRIVER_H
+#define QUORLIX_CORE_DRIVER_H
+
+// argv[0] names the program file; its directory holds QUORLIX.CTL.
+// Returns 0 when the poll file was created or already there; every failure
+// ends the process through exitProgram instead.
+int quorlixMain(int argc, char** argv);
+
+#endif

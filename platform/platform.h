@@ -1,0 +1,45 @@
+// The ten operations through which the core reaches the system.
+//
+// Each deliverable links exactly one back-end (platform/dos or platform/os2);
+// the shared pieces (formatter, text-mode reader, open-file list) live beside
+// this header and sit on top of the back-end's system calls (system.h).
+// Failures are results: false, or a null FileHandle. Nothing here prints an
+// error of its own.
+#ifndef QUORLIX_PLATFORM_PLATFORM_H
+#define QUORLIX_PLATFORM_PLATFORM_H
+
+#include "platform/target.h"
+
+struct OpenFile;
+typedef OpenFile* FileHandle;   // null: no file
+
+// Console: character by character, unbuffered, no line-end translation.
+void writeConsole(const char* text);
+// Conversions: %s, %d (signed, deliverable width), %03x and %04x (unsigned,
+// deliverable width, lower case, zero-padded, never cut). Integer values are
+// passed as QInt (promoted to int by the call).
+void printConsole(const char* format, ...);
+// As printConsole, into buffer; never stores more than capacity bytes,
+// terminating NUL included.
+void formatText(char* buffer, QInt capacity, const char* format, ...);
+
+// Closes every open file, then ends the process with code (low 8 bits on DOS).
+[[noreturn]] void exitProgram(QInt code);
+
+// True when path names an ordinary file, or with matchDirectories a
+// directory too; hidden and system entries never count. Leaves nothing open.
+bool entryExists(const char* path, bool matchDirectories);
+// Creates the last component of path; the parent must exist.
+bool makeDirectory(const char* path);
+// Creates a new, empty file; fails when any entry of that name exists.
+FileHandle createOutputFile(const char* path);
+// Opens an existing file for reading in text mode.
+FileHandle openTextFile(const char* path);
+// Reads one line (LF kept) of at most capacity-1 characters, NUL-terminated.
+// Text mode: CR dropped (the byte after it taken unchecked), Ctrl-Z ends the
+// call as the end of file does. False at end of file before any character, and
+// on a read error.
+bool readTextLine(FileHandle file, char* buffer, QInt capacity);
+void closeFile(FileHandle file);
+
+#endif
