@@ -1,0 +1,43 @@
+#include "core/text.h"
+
+int textLength(const char* text) {
+    int n = 0;
+    while (text[n]) ++n;
+    return n;
+}
+
+bool copyText(char* target, int size, const char* source) {
+    int n = textLength(source);
+    if (n >= size) return false;
+    for (int i = 0; i <= n; ++i) target[i] = source[i];
+    return true;
+}
+
+bool appendText(char* target, int size, const char* source) {
+    int used = textLength(target);
+    return copyText(target + used, size - used, source);
+}
+
+void upperCase(char* text) {
+    for (; *text; ++text) {
+        if (*text >= 'a' && *text <= 'z') *text = (char)(*text - 'a' + 'A');
+    }
+}
+
+bool abbreviates(const char* word, const char* keyword) {
+    for (int i = 0;; ++i) {
+        if (!word[i]) return true;
+        if (word[i] != keyword[i]) return false;
+    }
+}
+
+const char* findChar(const char* text, char c) {
+    for (; *text; ++text) {
+        if (*text == c) return text;
+    }
+    return nullptr;
+}
+
+bool isWhiteSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}

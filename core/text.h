@@ -1,0 +1,19 @@
+// Byte-string helpers of the core: no locale, no runtime.
+#ifndef QUORLIX_CORE_TEXT_H
+#define QUORLIX_CORE_TEXT_H
+
+int textLength(const char* text);
+// Copies source with its NUL into target if it fits in size bytes; returns
+// false (target untouched) when it does not.
+bool copyText(char* target, int size, const char* source);
+// Appends source to the text in target (size bytes in all) if the result
+// fits; returns false (target untouched) when it does not.
+bool appendText(char* target, int size, const char* source);
+// a..z to A..Z; every other byte stays.
+void upperCase(char* text);
+// True when word is a prefix of keyword (bytes compared as unsigned).
+bool abbreviates(const char* word, const char* keyword);
+const char* findChar(const char* text, char c);
+bool isWhiteSpace(char c);
+
+#endif

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "core/types.h"
+#include "tests/unit/fake_system.h"
+#include "tests/unit/test_support.h"
+
+namespace {
+
+const char* program = "C:\\QX\\QUORLIX.COM";
+const char* configPath = "C:\\QX\\QUORLIX.CTL";
+
+const std::string exampleFile =
+    "; domain     outbound base\r\n"
+    "alphanet     C:\\MAIL\\OUTBOUND\r\n"
+    "% a comment line\r\n"
+    "BETANET      C:\\MAIL\\BETA\\\r\n"
+    ": another comment line\r\n"
+    "gammanet     D:\\GAMMA\\OUT     text after the second field is ignored\r\n";
+
+class Config : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake::reset();
+        fake::addDirectory("C:\\QX");
+    }
+    // Runs with the given file; the outbound directories are made to exist so
+    // the run goes through.
+    fake::Outcome runWith(const std::string& content, const std::string& address) {
+        fake::addFile(configPath, content);
+        return fake::run(program, {"POLL", "c", address});
+    }
+    std::vector<std::pair<std::string, std::string>> table() const {
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (int i = 0; i < domainTable.entryCount; ++i)
+            rows.push_back({domainTable.entries[i].domain, domainTable.entries[i].outbound});
+        return rows;
+    }
+};
+
+using Rows = std::vector<std::pair<std::string, std::string>>;
+
+TEST_F(Config, ExampleFileAndSelection) {
+    struct Case {
+        std::string address;
+        std::string base;       // empty: exit 97
+        int primary;
+    };
+    const Case cases[] = {
+        {"1:1/1@alphanet", "C:\\MAIL\\OUTBOUND", 1},
+        {"21:1/1@betanet", "C:\\MAIL\\BETA\\", 0},
+        {"21:1/1@bet", "C:\\MAIL\\BETA\\", 0},
+        {"21:1/1", "C:\\MAIL\\OUTBOUND", 1},
+        {"0:1/1@gammanet", "C:\\MAIL\\OUTBOUND", 1},
+        {"1/1@deltanet", "C:\\MAIL\\OUTBOUND", 1},
+        {"3:1/1@gamma", "D:\\GAMMA\\OUT", 0},
+        {"5:1/1@deltanet", "", 0},
+        {"21:1/1@betanetx", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        fake::Outcome out = runWith(exampleFile, c.address);
+        EXPECT_EQ(table(), (Rows{{"ALPHANET", "C:\\MAIL\\OUTBOUND"},
+                                 {"BETANET", "C:\\MAIL\\BETA\\"},
+                                 {"GAMMANET", "D:\\GAMMA\\OUT"}}));
+        if (c.base.empty()) {
+            EXPECT_EQ(out.exitCode, 97);
+            EXPECT_EQ(out.console.substr(out.console.size() - domainMissing.size()), domainMissing);
+            EXPECT_EQ(fake::calls, std::vector<std::string>{std::string("open ") + configPath});
+        } else {
+            EXPECT_EQ(pollRequest.outboundBase, c.base);
+            EXPECT_EQ(pollRequest.primaryOutbound, c.primary);
+        }
+    }
+}
+
+TEST_F(Config, LineRules) {
+    struct Case {
+        const char* name;
+        std::string content;
+        Rows rows;
+    };
+    const std::string semicolonLine = ";" + std::string(248, 'x') + std::string(51, 'y') + "\n";
+    const Case cases[] = {
+        {"ignored first characters",
+         " a C:\\A\n%b C:\\B\n:c C:\\C\n;d C:\\D\n\n\r\n" + std::string("\0e C:\\E\n", 8) + "f C:\\F",
+         {{"F", "C:\\F"}}},
+        {"TAB-led entry", "\talphanet\tc:\\out\n", {{"ALPHANET", "C:\\OUT"}}},
+        {"lone TAB and single field", "\t\nonly\n\x0b\x0c\n", {{"", ""}, {"ONLY", ""}, {"", ""}}},
+        {"LF and last line without LF", "a C:\\A\nb C:\\B", {{"A", "C:\\A"}, {"B", "C:\\B"}}},
+        {"Ctrl-Z at a line start ends the file", "a C:\\A\n\x1a" "b C:\\B\n", {{"A", "C:\\A"}}},
+        {"Ctrl-Z inside a line ends that line", "a C:\\A\x1a" "b C:\\B\n", {{"A", "C:\\A"}, {"B", "C:\\B"}}},
+        {"a CR inside a line is dropped", "a C:\\A\rB\r\n", {{"A", "C:\\AB"}}},
+        {"upper-casing only a to z", "\xe4x\xe9 c:\\m\xe4il\n", {{"\xe4X\xe9", "C:\\M\xe4IL"}}},
+        {"a long domain keeps its first 8", "abcdefghijk C:\\X\n", {{"ABCDEFGH", "C:\\X"}}},
+        {"300-character line in two pieces", semicolonLine, {{"YYYYYYYY", ""}}},
+        {"NUL ends the text of a line", std::string("a C:\\A\0 C:\\B\n", 14), {{"A", "C:\\A"}}},
+        {"empty file", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runWith(c.content, "0:1/1");
+        EXPECT_EQ(table(), c.rows);
+    }
+}
+
+TEST_F(Config, AtMost25Entries) {
+    std::string content;
+    for (int i = 0; i < 30; ++i) content += "; comment\nd" + std::to_string(i) + " C:\\O" + std::to_string(i) + "\n";
+    fake::Outcome out = runWith(content, "1:1/1@d25");
+    EXPECT_EQ(domainTable.entryCount, 25);
+    EXPECT_STREQ(domainTable.entries[24].domain, "D24");
+    EXPECT_EQ(out.exitCode, 97);
+}
+
+TEST_F(Config, EmptyTable) {
+    fake::Outcome out = runWith("; nothing\n", "1:1/1");
+    EXPECT_EQ(out.exitCode, 97);
+    fake::reset();
+    fake::addDirectory("C:\\QX");
+    runWith("", "0:1/1");
+    EXPECT_STREQ(pollRequest.outboundBase, "");
+    EXPECT_EQ(pollRequest.primaryOutbound, 1);
+}
+
+TEST_F(Config, DuplicateAndEqualBases) {
+    runWith("a C:\\X\nb C:\\X\nb C:\\Y\n", "2:1/1@b");
+    EXPECT_STREQ(pollRequest.outboundBase, "C:\\X");
+    EXPECT_EQ(pollRequest.primaryOutbound, 0);
+}
+
+TEST_F(Config, MissingFile) {
+    fake::addFile("QUORLIX.CTL", "a C:\\A\n");   // in the current directory only
+    fake::Outcome out = fake::run(program, {"POLL", "c", "0:1/1"});
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_EQ(out.console, banner + status("Crash (0:1/1.0@)") + configMissing);
+}
+
+TEST_F(Config, ReadErrorKeepsWhatWasRead) {
+    fake::addFile(configPath, "a C:\\A\nb C:\\B\nc C:\\C\n");
+    fake::files[configPath].failReadAt = 10;
+    fake::run(program, {"POLL", "c", "0:1/1"});
+    EXPECT_EQ(table(), (Rows{{"A", "C:\\A"}}));
+}
+
+}  // namespace

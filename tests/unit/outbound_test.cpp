@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include "tests/unit/fake_system.h"
+#include "tests/unit/test_support.h"
+
+namespace {
+
+const bool dos = QUORLIX_INT_BITS == 16;
+const char* program = "C:\\QX\\QUORLIX.COM";
+
+// The first entry is the primary domain (no zone extension); OTHER is not.
+class Outbound : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake::reset();
+        fake::addDirectory("C:\\QX");
+        fake::addDirectory("C:\\MAIL");
+        fake::addDirectory("D:\\MAIL");
+        useConfig("prime C:\\MAIL\\OUT\nother D:\\MAIL\\OTHER\n");
+    }
+    void useConfig(const std::string& content) { fake::addFile("C:\\QX\\QUORLIX.CTL", content); }
+    fake::Outcome poll(const std::string& flavour, const std::string& address) {
+        fake::calls.clear();
+        return fake::run(program, {"POLL", flavour, address});
+    }
+    // The console after the banner and status line.
+    static std::string tail(const fake::Outcome& out) {
+        size_t statusEnd = out.console.find("\r\n", banner.size());
+        return out.console.substr(statusEnd + 2);
+    }
+    static std::vector<std::string> mkdirs() {
+        std::vector<std::string> made;
+        for (const std::string& call : fake::calls)
+            if (call.rfind("mkdir ", 0) == 0) made.push_back(call.substr(6));
+        return made;
+    }
+};
+
+TEST_F(Outbound, WorkedExamples) {
+    struct Case {
+        std::string base;        // the primary entry's base, or OTHER's
+        bool primary;
+        std::string flavour, address;
+        std::vector<std::string> directories;
+        std::string flowFile;    // empty: refused on DOS
+    };
+    const Case cases[] = {
+        {"C:\\MAIL\\OUT", true, "n", "1:105/42", {"C:\\MAIL\\OUT"}, "C:\\MAIL\\OUT\\0069002a.FLO"},
+        {"C:\\MAIL\\OUT\\", true, "c", "1:105/42.7",
+         {"C:\\MAIL\\OUT", "C:\\MAIL\\OUT\\0069002a.PNT"}, "C:\\MAIL\\OUT\\0069002a.PNT\\00000007.CLO"},
+        {"D:\\MAIL\\OTHER", false, "h", "21:1/100", {"D:\\MAIL\\OTHER.015"},
+         "D:\\MAIL\\OTHER.015\\00010064.HLO"},
+        {"D:\\MAIL\\OTHER", false, "d", "21:1/100.3",
+         {"D:\\MAIL\\OTHER.015", "D:\\MAIL\\OTHER.015\\00010064.PNT"},
+         "D:\\MAIL\\OTHER.015\\00010064.PNT\\00000003.DLO"},
+        {"D:\\MAIL\\OTHER", false, "n", "4096:65535/255", {"D:\\MAIL\\OTHER.1000"},
+         dos ? "" : "D:\\MAIL\\OTHER.1000\\ffff00ff.FLO"},
+        {"D:\\MAIL\\OTHER", false, "n", "-1:1/2", {dos ? "D:\\MAIL\\OTHER.ffff" : "D:\\MAIL\\OTHER.ffffffff"},
+         dos ? "" : "D:\\MAIL\\OTHER.ffffffff\\00010002.FLO"},
+        {"C:\\MAIL\\OUT", true, "n", "1:70000/1.-2",
+         {"C:\\MAIL\\OUT", dos ? "C:\\MAIL\\OUT\\11700001.PNT" : "C:\\MAIL\\OUT\\111700001.PNT"},
+         dos ? "C:\\MAIL\\OUT\\11700001.PNT\\0000fffe.FLO"
+             : "C:\\MAIL\\OUT\\111700001.PNT\\0000fffffffe.FLO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        SetUp();
+        useConfig(c.primary ? "prime " + c.base + "\n" : "prime C:\\X\nother " + c.base + "\n");
+        fake::Outcome out = poll(c.flavour, c.primary ? c.address : c.address + "@other");
+        if (c.flowFile.empty()) {   // DOS: no valid 8.3 name, refused before any call
+            EXPECT_EQ(out.exitCode, 2);
+            EXPECT_EQ(tail(out), "Unable to create outbound directory " + c.directories[0] +
+                                     " !!\r\nAborting ... (check your pathes)\r\n");
+            EXPECT_TRUE(mkdirs().empty());
+            continue;
+        }
+        EXPECT_EQ(out.exitCode, 0);
+        EXPECT_EQ(mkdirs(), c.directories);
+        EXPECT_EQ(tail(out), "Successfully created pollfile " + c.flowFile + "\r\n");
+        ASSERT_TRUE(fake::files.count(c.flowFile));
+        EXPECT_EQ(fake::files[c.flowFile].content, "");
+
+        // The second run finds it and leaves it alone.
+        fake::files[c.flowFile].content = "mail to send";
+        out = poll(c.flavour, c.primary ? c.address : c.address + "@other");
+        EXPECT_EQ(out.exitCode, 0);
+        EXPECT_EQ(tail(out), "Done ... (file " + c.flowFile + " already exists)\r\n");
+        EXPECT_EQ(fake::files[c.flowFile].content, "mail to send");
+        EXPECT_TRUE(mkdirs().empty());
+    }
+}
+
+TEST_F(Outbound, FlavourLetters) {
+    fake::addDirectory("C:\\MAIL\\OUT");
+    const std::pair<const char*, const char*> cases[] = {
+        {"hold", "HLO"}, {"normal", "FLO"}, {"direct", "DLO"}, {"crash", "CLO"}, {"1:1/2", "FLO"}};
+    for (const auto& c : cases) {
+        poll(c.first, "1:1/2");
+        EXPECT_TRUE(fake::files.count(std::string("C:\\MAIL\\OUT\\00010002.") + c.second)) << c.first;
+    }
+}
+
+TEST_F(Outbound, BaseForms) {
+    struct Case {
+        std::string config, address, flowFile;
+    };
+    const Case cases[] = {
+        {"p C:\\\n", "1:1/2", "C:\\00010002.CLO"},                       // drive root loses its backslash
+        {"p C:\\X\nq C:\\\n", "3:1/2@q", "C:.003\\00010002.CLO"},
+        {"\t\n", "1:1/2", "\\00010002.CLO"},                               // empty base, first domain
+        {"p C:\\X\nq\n", "21:1/2@q", ".015\\00010002.CLO"},                // empty base, other domain
+        {"p C:\\MAIL\\\\\n", "1:1/2", "C:\\MAIL\\\\00010002.CLO"},           // only one backslash removed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        SetUp();
+        fake::addDirectory("C:.003");
+        fake::addDirectory(".015");
+        useConfig(c.config);
+        fake::Outcome out = poll("c", c.address);
+        EXPECT_EQ(tail(out), "Successfully created pollfile " + c.flowFile + "\r\n");
+    }
+}
+
+TEST_F(Outbound, Failures) {
+    struct Case {
+        const char* name;
+        void (*prepare)();
+        std::string address;
+        int exitCode;
+        std::string message;
+    };
+    const std::string aborting = " !!\r\nAborting ... (check your pathes)\r\n";
+    const Case cases[] = {
+        {"missing parent", [] { fake::files.erase("C:\\MAIL"); }, "1:1/2", 2,
+         "Unable to create outbound directory C:\\MAIL\\OUT" + aborting},
+        {"hidden outbound directory", [] { fake::addDirectory("C:\\MAIL\\OUT"); fake::files["C:\\MAIL\\OUT"].hidden = true; },
+         "1:1/2", 2, "Unable to create outbound directory C:\\MAIL\\OUT" + aborting},
+        {"file as outbound directory, point", [] { fake::addFile("C:\\MAIL\\OUT"); }, "1:1/2.3", 2,
+         "Unable to create outbound directory C:\\MAIL\\OUT\\00010002.PNT" + aborting},
+        {"file as outbound directory, node", [] { fake::addFile("C:\\MAIL\\OUT"); }, "1:1/2", 3,
+         "Error while creating pollfile C:\\MAIL\\OUT\\00010002.CLO\r\n"},
+        {"file as point directory", [] { fake::addDirectory("C:\\MAIL\\OUT"); fake::addFile("C:\\MAIL\\OUT\\00010002.PNT"); },
+         "1:1/2.3", 3, "Error while creating pollfile C:\\MAIL\\OUT\\00010002.PNT\\00000003.CLO\r\n"},
+        {"directory as flow file", [] { fake::addDirectory("C:\\MAIL\\OUT"); fake::addDirectory("C:\\MAIL\\OUT\\00010002.CLO"); },
+         "1:1/2", 3, "Error while creating pollfile C:\\MAIL\\OUT\\00010002.CLO\r\n"},
+        {"hidden flow file", [] {
+             fake::addDirectory("C:\\MAIL\\OUT");
+             fake::addFile("C:\\MAIL\\OUT\\00010002.CLO", "mail");
+             fake::files["C:\\MAIL\\OUT\\00010002.CLO"].hidden = true; },
+         "1:1/2", 3, "Error while creating pollfile C:\\MAIL\\OUT\\00010002.CLO\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.prepare();
+        fake::Outcome out = poll("c", c.address);
+        EXPECT_EQ(out.exitCode, c.exitCode);
+        EXPECT_EQ(tail(out), c.message);
+    }
+    EXPECT_EQ(fake::files["C:\\MAIL\\OUT\\00010002.CLO"].content, "mail");
+}
+
+TEST_F(Outbound, DirectoriesStayAfterLaterFailure) {
+    fake::addFile("C:\\MAIL\\OUT\\00010002.PNT");   // hidden: not reported, and not creatable
+    fake::files["C:\\MAIL\\OUT\\00010002.PNT"].hidden = true;
+    fake::Outcome out = poll("c", "1:1/2.3");
+    EXPECT_EQ(out.exitCode, 2);
+    EXPECT_EQ(mkdirs(), (std::vector<std::string>{"C:\\MAIL\\OUT", "C:\\MAIL\\OUT\\00010002.PNT"}));
+    EXPECT_TRUE(fake::files.at("C:\\MAIL\\OUT").directory);
+}
+
+TEST_F(Outbound, DosRefusesNamesThatAreNot83) {
+    struct Case {
+        std::string base, address;
+        bool refusedOnDos;
+    };
+    const Case cases[] = {
+        {"D:\\MAIL\\OUTBOUND2", "15:1/2@other", true},   // would become OUTBOUND.015
+        {"D:\\MAIL\\OUT.BOX", "15:1/2@other", true},
+        {"D:\\MAIL\\BETA", "4095:1/2@other", false},
+        {"D:\\MAIL\\BETA", "4096:1/2@other", true},
+        {"D:\\MAIL\\OUTBOUND", "15:1/2@other", false},
+        {"D:\\MAIL/OUTBOUND", "15:1/2@other", false},
+        {"D:OUTBOUND", "15:1/2@other", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base + " " + c.address);
+        SetUp();
+        useConfig("prime C:\\X\nother " + c.base + "\n");
+        fake::addDirectory("D:\\MAIL/OUTBOUND.00f");
+        fake::addDirectory("D:OUTBOUND.00f");
+        fake::Outcome out = poll("c", c.address);
+        EXPECT_EQ(out.exitCode, dos && c.refusedOnDos ? 2 : 0);
+    }
+}
+
+// A base of exactly length characters whose last component stays a short
+// name, so that only the length decides.
+std::string baseOfLength(size_t length) {
+    std::string base = "D:";
+    while (length - base.size() > 9) base += "\\ABCDEFG";
+    return base + "\\" + std::string(length - base.size() - 1, 'Z');
+}
+
+// A path never grows past 253 characters: the piece that does not fit is not
+// appended, and the message shows the path as built before it.
+TEST_F(Outbound, PathsThatDoNotFit) {
+    struct Case {
+        size_t baseLength;
+        bool primary;
+        std::string address;
+        int exitCode;
+        size_t shownLength;
+    };
+    // A configuration line piece holds 249 characters, so "o " leaves at
+    // most 247 for a base.
+    const Case cases[] = {
+        {247, false, "-1:1/2", 2, dos ? 252u : 247u},   // the zone extension (DOS: no 8.3 name)
+        {247, false, "2:1/2", 3, 252},    // the flow file name after the separator
+        {240, false, "2:1/2.3", 2, 245},  // the point directory name
+        {236, false, "2:1/2.3", 3, 253},  // the separator after the point directory
+        {226, false, "2:1/2.3", 3, 253},  // the flavour letter
+        {247, true, "1:1/2", 3, 248},
+        {243, true, "1:1/2", 3, 253},     // the flavour letter
+        {241, true, "1:1/2", 3, 252},     // "LO"
+        {240, true, "1:1/2", 0, 253},     // fits exactly
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.baseLength) + " " + c.address);
+        SetUp();
+        std::string base = baseOfLength(c.baseLength);
+        ASSERT_EQ(base.size(), c.baseLength);
+        std::string extension = c.address[0] == '-' ? (dos ? ".ffff" : ".ffffffff") : ".002";
+        std::string outbound = c.primary ? base : base + extension;
+        fake::addDirectory(outbound);
+        fake::addDirectory(outbound + "\\00010002.PNT");
+        useConfig(c.primary ? "p " + base + "\n" : "p C:\\X\no " + base + "\n");
+        fake::Outcome out = poll("c", c.primary ? c.address : c.address + "@o");
+        std::string full = outbound + (c.address.find('.') != std::string::npos
+                                           ? "\\00010002.PNT\\00000003.CLO" : "\\00010002.CLO");
+        std::string shown = full.substr(0, c.shownLength);
+        EXPECT_EQ(out.exitCode, c.exitCode);
+        if (c.exitCode == 0) {
+            EXPECT_EQ(tail(out), "Successfully created pollfile " + full + "\r\n");
+        } else if (c.exitCode == 2) {
+            EXPECT_EQ(tail(out), "Unable to create outbound directory " + shown +
+                                     " !!\r\nAborting ... (check your pathes)\r\n");
+        } else {
+            EXPECT_EQ(tail(out), "Error while creating pollfile " + shown + "\r\n");
+        }
+    }
+}
+
+}  // namespace
