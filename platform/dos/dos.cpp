@@ -1,0 +1,84 @@
+// The eight system calls of platform/system.h on DOS, each one or two
+// functions of interrupt 21h.
+#include "platform/dos/dos.h"
+#include "platform/system.h"
+
+bool callDos(DosRegisters& registers) {
+    QUInt ax = registers.ax, bx = registers.bx, cx = registers.cx, dx = registers.dx;
+    bool failed;
+    asm volatile("int $0x21"
+                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=@ccc"(failed)
+                 :
+                 : "memory");
+    registers.ax = ax;
+    registers.bx = bx;
+    registers.cx = cx;
+    registers.dx = dx;
+    return !failed;
+}
+
+void sysWriteChar(char c) {
+    if ((unsigned char)c == 0xFF) {
+        // Function 06h takes DL = FFh as a request to read a key, so that one
+        // byte goes through handle 1, the same standard output, by 40h.
+        DosRegisters r = {0x4000, 1, 1, nearOffset(&c)};
+        callDos(r);
+        return;
+    }
+    DosRegisters r = {0x0600, 0, 0, (QUInt)(unsigned char)c};
+    callDos(r);
+}
+
+[[noreturn]] void sysExit(QInt code) {
+    DosRegisters r = {(QUInt)(0x4C00 | ((QUInt)code & 0xFF)), 0, 0, 0};
+    callDos(r);
+    __builtin_unreachable();
+}
+
+namespace {
+
+// What find-first fills in; nothing of it is read, only the carry counts.
+char searchRecord[43];
+
+}  // namespace
+
+bool sysFindEntry(const char* path, bool matchDirectories) {
+    DosRegisters setDta = {0x1A00, 0, 0, nearOffset(searchRecord)};
+    callDos(setDta);
+    // No 02h (hidden) or 04h (system) in CX: DOS then never reports such an
+    // entry. With 10h it reports directories and ordinary files alike.
+    DosRegisters find = {0x4E00, 0, (QUInt)(matchDirectories ? 0x10 : 0), nearOffset(path)};
+    return callDos(find);
+}
+
+bool sysMakeDir(const char* path) {
+    DosRegisters r = {0x3900, 0, 0, nearOffset(path)};
+    return callDos(r);
+}
+
+bool sysCreateNew(const char* path, SysFile* file) {
+    // 5Bh (DOS 3.0 on) fails when the name exists, hidden or not, and leaves
+    // that entry as it was; 3Ch would cut an existing flow file to zero.
+    DosRegisters r = {0x5B00, 0, 0, nearOffset(path)};
+    if (!callDos(r)) return false;
+    *file = r.ax;
+    return true;
+}
+
+bool sysOpenRead(const char* path, SysFile* file) {
+    DosRegisters r = {0x3D00, 0, 0, nearOffset(path)};
+    if (!callDos(r)) return false;
+    *file = r.ax;
+    return true;
+}
+
+int sysRead(SysFile file, char* buffer, int size) {
+    DosRegisters r = {0x3F00, (QUInt)file, (QUInt)size, nearOffset(buffer)};
+    if (!callDos(r)) return -1;
+    return (int)r.ax;
+}
+
+void sysClose(SysFile file) {
+    DosRegisters r = {0x3E00, (QUInt)file, 0, 0};
+    callDos(r);
+}
