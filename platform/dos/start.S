@@ -22,16 +22,16 @@ _start:
         int     $0x21
 
 # g++ may emit calls to these two for copies and clears of records. Each in
-# its own section, so that the linker drops the one nothing calls.
+# its own section, so that the linker drops the one nothing calls. The build
+# passes arguments in registers (-mregparm=3): EAX, EDX, ECX in that order;
+# the result is in EAX; EBX, ESI, EDI and EBP are preserved.
         .section .text.memcpy, "ax"
         .globl  memcpy
-memcpy:
+memcpy:                         # EAX = target, EDX = source, ECX = count
         pushl   %esi
         pushl   %edi
-        movl    12(%esp), %edi
-        movl    16(%esp), %esi
-        movl    20(%esp), %ecx
-        movl    %edi, %eax
+        movl    %eax, %edi
+        movl    %edx, %esi
         rep movsb
         popl    %edi
         popl    %esi
@@ -39,13 +39,13 @@ memcpy:
 
         .section .text.memset, "ax"
         .globl  memset
-memset:
+memset:                         # EAX = target, EDX = byte, ECX = count
         pushl   %edi
-        movl    8(%esp), %edi
-        movl    12(%esp), %eax
-        movl    16(%esp), %ecx
-        movl    %edi, %edx
+        movl    %eax, %edi
+        xchgl   %eax, %edx      # the byte to AL, the target kept in EDX
         rep stosb
         movl    %edx, %eax
         popl    %edi
         retl
+
+        .section .note.GNU-stack, "", @progbits
