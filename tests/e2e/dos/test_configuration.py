@@ -1,0 +1,88 @@
+"""QUORLIX.COM under DOSBox: QUORLIX.CTL beside the program, the outbound
+selection by zone and domain, and the exit codes 1 and 97."""
+
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dosbox  # noqa: E402
+from texts import BANNER, NO_CONFIG, UNKNOWN_DOMAIN, created, status  # noqa: E402
+
+EXAMPLE = (b"; domain     outbound base\r\n"
+           b"alphanet     C:\\MAIL\\OUTBOUND\r\n"
+           b"% a comment line\r\n"
+           b"BETANET      C:\\MAIL\\BETA\\\r\n"
+           b": another comment line\r\n"
+           b"gammanet     D:\\GAMMA\\OUT     text after the second field is ignored\r\n")
+
+# LF line ends; the Ctrl-Z at the start of the second line ends the file.
+CUT_SHORT = b"alphanet C:\\MAIL\\OUTBOUND\n\x1abetanet C:\\MAIL\\BETA\n"
+
+CASES = [
+    # (program, folder it runs in, command tail, expected after the banner, code)
+    # Only the program's own folder counts, not the current one.
+    (rb"C:\BARE\QUORLIX.COM", rb"C:\WORK", b"POLL c 1:2/3",
+     status(b"Crash", 1, 2, 3, 0) + NO_CONFIG, 1),
+    (rb"C:\SUB\QUORLIX.COM", b"C:\\", b"POLL c 5:1/1@deltanet",
+     status(b"Crash", 5, 1, 1, 0, b"DELTANET") + UNKNOWN_DOMAIN, 97),
+    # A secondary domain: its base with the zone extension.
+    (rb"C:\SUB\QUORLIX.COM", b"C:\\", b"POLL crash 21:1/100.3@betanet",
+     status(b"Crash", 21, 1, 100, 3, b"BETANET")
+     + created(rb"C:\MAIL\BETA.015\00010064.PNT\00000003.CLO"), 0),
+    (rb"C:\SUB\QUORLIX.COM", b"C:\\", b"POLL h 21:1/100@bet",
+     status(b"Hold", 21, 1, 100, 0, b"BET") + created(rb"C:\MAIL\BETA.015\00010064.HLO"), 0),
+    # Zone 0 takes the first entry whatever the domain.
+    (rb"C:\SUB\QUORLIX.COM", b"C:\\", b"POLL d 1/2@gammanet",
+     status(b"Direct", 0, 1, 2, 0, b"GAMMANET") + created(rb"C:\MAIL\OUTBOUND\00010002.DLO"), 0),
+    # Typed without drive and extension from elsewhere: DOS still hands over
+    # the full path, and QUORLIX.CTL is found beside the program.
+    (rb"\SUB\quorlix", rb"C:\WORK", b"POLL n 1:1/3",
+     status(b"Normal", 1, 1, 3, 0) + created(rb"C:\MAIL\OUTBOUND\00010003.FLO"), 0),
+    (rb"C:\EMPTY\QUORLIX.COM", b"C:\\", b"POLL c 1:2/3",
+     status(b"Crash", 1, 2, 3, 0) + UNKNOWN_DOMAIN, 97),
+    (rb"C:\ZED\QUORLIX.COM", b"C:\\", b"POLL c 2:1/1@betanet",
+     status(b"Crash", 2, 1, 1, 0, b"BETANET") + UNKNOWN_DOMAIN, 97),
+]
+
+
+class Configuration(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        s = cls.session = dosbox.Session()
+        com = dosbox.built("QUORLIX_COM", "build/QUORLIX.COM")
+        for folder in ("SUB", "BARE", "EMPTY", "ZED"):
+            s.install(com, folder + "\\QUORLIX.COM")
+        s.write(r"SUB\QUORLIX.CTL", EXAMPLE)
+        s.write(r"WORK\QUORLIX.CTL", EXAMPLE)
+        s.write(r"EMPTY\QUORLIX.CTL", b"; nothing but comments\r\n\r\n")
+        s.write(r"ZED\QUORLIX.CTL", CUT_SHORT)
+        s.mkdir("MAIL")
+        cls.runs = [s.run(tail, cwd=cwd, program=program)
+                    for program, cwd, tail, _, _ in CASES]
+        s.execute()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def test_output_and_exit_code(self):
+        for (program, cwd, tail, expected, code), run in zip(CASES, self.runs):
+            with self.subTest(program=program, cwd=cwd, tail=tail):
+                self.assertEqual(run.output, BANNER + expected)
+                self.assertEqual(run.code, code)
+
+    def test_outbound_tree(self):
+        self.assertEqual(self.session.tree("MAIL"), [
+            "BETA.015\\",
+            "BETA.015\\00010064.HLO",
+            "BETA.015\\00010064.PNT\\",
+            "BETA.015\\00010064.PNT\\00000003.CLO",
+            "OUTBOUND\\",
+            "OUTBOUND\\00010002.DLO",
+            "OUTBOUND\\00010003.FLO",
+        ])
+
+
+if __name__ == "__main__":
+    unittest.main()
