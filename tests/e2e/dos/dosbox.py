@@ -178,8 +178,8 @@ class Session:
                       "::" + dos_path.replace("\\", "/")])
 
     def image_list(self, letter, dos_path=""):
-        """mdir's listing of a folder of an image, names only."""
-        listing = _tool(["mdir", "-b", "-i", self.images[letter.upper()],
+        """mdir's listing of a folder of an image, hidden entries included."""
+        listing = _tool(["mdir", "-a", "-b", "-i", self.images[letter.upper()],
                          "::" + dos_path.replace("\\", "/")])
         return sorted(line.strip().decode("latin-1").upper()
                       for line in listing.splitlines() if line.strip())
