@@ -1,0 +1,64 @@
+# Run-time checks for the host test programs.
+#
+#   -DQUORLIX_SANITIZE=ON  builds every host test program (every executable that
+#                          links GoogleTest) with AddressSanitizer and
+#                          UndefinedBehaviorSanitizer; the first report ends the
+#                          program with a failure.
+#   otherwise, when valgrind is found, core_tests16 and core_tests32 also run
+#   under valgrind as the CTest tests valgrind_core_tests16/32.
+#
+# The freestanding DOS and OS/2 images are never touched: they have no run-time
+# library for the sanitizers to hook into. The flags are applied once every
+# directory has declared its targets, so the test folders need no line of
+# their own.
+
+option(QUORLIX_SANITIZE "Build the host tests with AddressSanitizer and UBSan" OFF)
+
+set(QUORLIX_SANITIZE_FLAGS
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+
+if(NOT QUORLIX_SANITIZE)
+    find_program(QUORLIX_VALGRIND valgrind)
+endif()
+
+# Collects the executables under dir that link GoogleTest.
+function(quorlix_collect_host_tests dir out)
+    set(found)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        get_target_property(libraries ${target} LINK_LIBRARIES)
+        if(type STREQUAL "EXECUTABLE" AND libraries MATCHES "GTest::")
+            list(APPEND found ${target})
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir IN LISTS subdirs)
+        quorlix_collect_host_tests(${subdir} more)
+        list(APPEND found ${more})
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(quorlix_add_host_checks)
+    if(QUORLIX_SANITIZE)
+        quorlix_collect_host_tests(${CMAKE_SOURCE_DIR} hostTests)
+        foreach(target IN LISTS hostTests)
+            target_compile_options(${target} PRIVATE ${QUORLIX_SANITIZE_FLAGS})
+            target_link_options(${target} PRIVATE ${QUORLIX_SANITIZE_FLAGS})
+        endforeach()
+        message(STATUS "Sanitizers on for: ${hostTests}")
+    elseif(QUORLIX_VALGRIND)
+        foreach(bits 16 32)
+            if(TARGET core_tests${bits})
+                add_test(NAME valgrind_core_tests${bits}
+                    COMMAND ${QUORLIX_VALGRIND} --error-exitcode=1 --leak-check=full
+                            --errors-for-leak-kinds=definite,indirect --quiet
+                            $<TARGET_FILE:core_tests${bits}>)
+                set_tests_properties(valgrind_core_tests${bits} PROPERTIES TIMEOUT 900)
+            endif()
+        endforeach()
+    endif()
+endfunction()
+
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quorlix_add_host_checks)

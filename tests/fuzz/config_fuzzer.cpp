@@ -1,0 +1,150 @@
+// The text-mode line reader and the configuration reader on any file content.
+//
+// Input: byte 0 sets how many bytes one system read hands back (short reads
+// exercise the refills), byte 1 the capacity for the reader on its own, bytes
+// 2 and 3 an offset at which reading fails (when the top bit of byte 2 is
+// set), byte 4 which domain is looked up; the rest is the file.
+//
+// The reader must deliver exactly the pieces of the plain model, within its
+// buffer; readConfiguration must build exactly the model's table, close its
+// file, and selectOutbound must pick the model's entry or end with 97.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "core/config.h"
+#include "core/types.h"
+#include "platform/platform.h"
+#include "tests/fuzz/fuzz_system.h"
+#include "tests/model/text_model.h"
+
+namespace {
+
+const char* const configPath = "C:\\Q\\QUORLIX.CTL";
+const char* const unknownDomain =
+    "ERROR!!\r\nSpecified domain not found in internal list.\r\n"
+    "Check your command line an Quorlix.Ctl.\r\n";
+
+using Table = std::vector<std::pair<std::string, std::string>>;
+
+void putFile(const std::string& content, long readLimit, long failAt) {
+    fuzzsys::reset();
+    fuzzsys::Entry& entry = fuzzsys::files[configPath];
+    entry.content = content;
+    entry.readLimit = readLimit;
+    entry.failReadAt = failAt;
+}
+
+// The field as a string, after making sure it ends within its size.
+std::string field(const char* bytes, size_t size) {
+    const void* end = std::memchr(bytes, '\0', size);
+    if (!end) fuzzsys::fault("field without its terminator");
+    return std::string(bytes, (const char*)end - bytes);
+}
+
+void checkReader(const std::string& content, long readLimit, long failAt, int capacity) {
+    putFile(content, readLimit, failAt);
+    FileHandle file = openTextFile(configPath);
+    if (!file) fuzzsys::fault("openTextFile failed");
+    model::TextFile expectedFile{content, failAt};
+    std::string expected;
+    // Every call that delivers a piece consumes a byte, so this many calls
+    // reach the end whatever the content.
+    for (size_t call = 0; call < content.size() + 3; ++call) {
+        char* buffer = new char[capacity];   // exactly the capacity: overruns show
+        std::memset(buffer, 0x55, capacity);
+        bool got = readTextLine(file, buffer, (QInt)capacity);
+        bool want = model::readPiece(expectedFile, capacity, &expected);
+        if (got != want) fuzzsys::fault("readTextLine result differs from the model");
+        if (got && (std::memcmp(buffer, expected.data(), expected.size()) != 0 ||
+                    buffer[expected.size()] != '\0')) {
+            fuzzsys::fault("readTextLine piece differs from the model");
+        }
+        delete[] buffer;
+    }
+    closeFile(file);
+    if (fuzzsys::openCount() != 0) fuzzsys::fault("file left open after closeFile");
+}
+
+bool selectWith(QInt zone, const std::string& domain) {
+    std::memset(pollRequest.outboundBase, 0, sizeof pollRequest.outboundBase);
+    pollRequest.primaryOutbound = 0;
+    pollRequest.address.zone = zone;
+    std::memset(pollRequest.address.domain, 0, sizeof pollRequest.address.domain);
+    std::memcpy(pollRequest.address.domain, domain.data(), domain.size());
+    fuzzsys::console.clear();
+    fuzzsys::exitArmed = true;
+    if (setjmp(fuzzsys::exitJump) == 0) {
+        selectOutbound(&pollRequest);
+        fuzzsys::exitArmed = false;
+        return true;
+    }
+    if (fuzzsys::exitCode != 97 || fuzzsys::console != unknownDomain) {
+        fuzzsys::fault("selectOutbound ended other than with 97 and its messages");
+    }
+    return false;
+}
+
+void checkSelection(const Table& table, QInt zone, const std::string& domain) {
+    int index = zone == 0 ? 0 : model::findEntry(table, domain);
+    bool selected = selectWith(zone, domain);
+    if (selected != (index >= 0)) fuzzsys::fault("selectOutbound chose where the model did not, or back");
+    if (!selected) return;
+    std::string expected = index < (int)table.size() ? table[index].second : std::string();
+    if (field(pollRequest.outboundBase, sizeof pollRequest.outboundBase) != expected) {
+        fuzzsys::fault("outboundBase differs from the model's entry");
+    }
+    if (pollRequest.primaryOutbound != (index == 0 ? 1 : 0)) fuzzsys::fault("primaryOutbound wrong");
+}
+
+void checkConfiguration(const std::string& content, long readLimit, long failAt, uint8_t pick) {
+    putFile(content, readLimit, failAt);
+    std::memset(&domainTable, 0, sizeof domainTable);
+    std::memset(&pollRequest, 0, sizeof pollRequest);
+    fuzzsys::exitArmed = true;
+    if (setjmp(fuzzsys::exitJump) != 0) fuzzsys::fault("readConfiguration ended the run");
+    readConfiguration("C:\\Q\\");
+    fuzzsys::exitArmed = false;
+    if (fuzzsys::openCount() != 0) fuzzsys::fault("configuration file left open");
+
+    Table table = model::readTable(content, failAt);
+    if (domainTable.entryCount != (QInt)table.size()) fuzzsys::fault("entryCount differs from the model");
+    for (int i = 0; i < maxDomainEntries; ++i) {
+        const DomainEntry& entry = domainTable.entries[i];
+        std::string domain = field(entry.domain, sizeof entry.domain);
+        std::string outbound = field(entry.outbound, sizeof entry.outbound);
+        if (i < (int)table.size()) {
+            if (domain != table[i].first || outbound != table[i].second) {
+                fuzzsys::fault("entry " + std::to_string(i) + " differs from the model");
+            }
+        } else {
+            static const DomainEntry empty = {};
+            if (std::memcmp(&entry, &empty, sizeof entry) != 0) fuzzsys::fault("entry past the count not zero");
+        }
+    }
+
+    checkSelection(table, 0, "ANY");
+    checkSelection(table, 1, "");
+    checkSelection(table, -1, "NOSUCH");
+    if (!table.empty()) {
+        const std::string& domain = table[pick % table.size()].first;
+        checkSelection(table, 2, domain.substr(0, pick % 9));
+        checkSelection(table, 3, (domain + "X").substr(0, 8));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 5 || size > 8192) return 0;
+    long readLimit = data[0] % 130;   // 0: as much as asked for
+    int capacity = 1 + data[1];
+    long failAt = (data[2] & 0x80) ? (long)(((data[2] & 0x7F) << 8) | data[3]) : -1;
+    std::string content((const char*)data + 5, size - 5);
+
+    checkReader(content, readLimit, failAt, capacity);
+    checkReader(content, readLimit, failAt, 250);   // the configuration reader's capacity
+    checkConfiguration(content, readLimit, failAt, data[4]);
+    return 0;
+}

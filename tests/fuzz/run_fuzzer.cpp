@@ -1,0 +1,89 @@
+// The whole run, as quorlixMain sees it, on any command line and any
+// QUORLIX.CTL.
+//
+// Input: the program path and the words, each ended by a NUL, then an empty
+// word (a second NUL), then the content of QUORLIX.CTL beside the program.
+// Without the empty word there is no configuration file.
+//
+// Whatever the input: the run ends with one of the documented exit codes,
+// after the banner, with no file left open, nothing written into any file
+// and no path longer than its buffer handed to the system.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/driver.h"
+#include "core/messages.h"
+#include "core/types.h"
+#include "tests/fuzz/fuzz_system.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 8192) return 0;
+    std::string input((const char*)data, size);
+    std::vector<std::string> words;
+    size_t at = 0;
+    bool haveConfig = false;
+    while (at < input.size()) {
+        size_t end = input.find('\0', at);
+        if (end == std::string::npos) {
+            words.push_back(input.substr(at));
+            at = input.size();
+            break;
+        }
+        if (end == at && !words.empty()) {   // the empty word: the file follows
+            haveConfig = true;
+            ++at;
+            break;
+        }
+        words.push_back(input.substr(at, end - at));
+        at = end + 1;
+    }
+    if (words.empty()) words.push_back("");
+
+    fuzzsys::reset();
+    fuzzsys::files["C:\\Q"].directory = true;
+    fuzzsys::files["C:\\OUT"].directory = true;
+    if (haveConfig) {
+        const std::string& program = words[0];
+        size_t slash = program.find_last_of('\\');
+        std::string dir = slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
+        fuzzsys::files[dir + "QUORLIX.CTL"].content = input.substr(at);
+    }
+
+    std::memset(&pollRequest, 0, sizeof pollRequest);
+    std::memset(&domainTable, 0, sizeof domainTable);
+    // Each word in a block of its own exact size, as separate arguments are.
+    std::vector<char*> argv;
+    for (const std::string& word : words) {
+        char* copy = new char[word.size() + 1];
+        std::memcpy(copy, word.c_str(), word.size() + 1);
+        argv.push_back(copy);
+    }
+    argv.push_back(nullptr);
+
+    int code;
+    fuzzsys::exitArmed = true;
+    if (setjmp(fuzzsys::exitJump) == 0) {
+        code = quorlixMain((int)words.size(), argv.data());
+        fuzzsys::exitArmed = false;
+    } else {
+        code = fuzzsys::exitCode;
+    }
+    for (char* copy : argv) delete[] copy;
+
+    static const int documented[] = {0, 1, 2, 3, 97, 98, 99};
+    bool known = false;
+    for (int c : documented) known = known || code == c;
+    if (!known) fuzzsys::fault("undocumented exit code " + std::to_string(code));
+    if (fuzzsys::console.compare(0, sizeof MSG_BANNER MSG_TAGLINE - 1, MSG_BANNER MSG_TAGLINE) != 0) fuzzsys::fault("no banner first");
+    if (fuzzsys::openCount() != 0) fuzzsys::fault("a file left open at the end of the run");
+    for (const auto& file : fuzzsys::files) {
+        if (!file.second.directory && file.first.find("QUORLIX.CTL") == std::string::npos &&
+            !file.second.content.empty()) {
+            fuzzsys::fault("something written into " + file.first);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,33 @@
+// Plain readings of the text-mode line reader and of the configuration table
+// it feeds, for the fuzz targets to hold the real ones against. They work on
+// the whole file content in memory, byte by byte, with no buffer of their own.
+#ifndef QUORLIX_TESTS_MODEL_TEXT_MODEL_H
+#define QUORLIX_TESTS_MODEL_TEXT_MODEL_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace model {
+
+struct TextFile {
+    std::string content;
+    long failAt = -1;       // reading the byte at this offset fails
+    size_t position = 0;
+};
+
+// One readTextLine call with this capacity: true and the piece (the NULs it
+// holds included), or false at the end of the file, at a Ctrl-Z before any
+// character, or on a read error.
+bool readPiece(TextFile& file, int capacity, std::string* piece);
+
+// The DomainTable that QUORLIX.CTL with this content gives: domain and
+// outbound of each entry, upper-cased, the domain cut to its first 8.
+std::vector<std::pair<std::string, std::string>> readTable(const std::string& content, long failAt);
+
+// The entry that findDomain selects for domain: its index, or -1.
+int findEntry(const std::vector<std::pair<std::string, std::string>>& table, const std::string& domain);
+
+}  // namespace model
+
+#endif
