@@ -1,0 +1,181 @@
+"""The DOS back-end on real DOS files: BACKTEST.COM under DOSBox.
+
+The text-mode reader, the existence test, making directories, creating and
+opening files, the exit code, the argument vector and the console bytes.
+Hidden and system entries live on a FAT image, read only: every run on it
+ends before it would write.
+"""
+
+import os
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "e2e", "dos"))
+import dosbox  # noqa: E402
+
+PROGRAM = rb"C:\SUB\BACKTEST.COM"
+
+# (file contents, capacity, what each readTextLine call gives)
+READS = [
+    (b"ab\r\ncd\n", 250, [b"T:ab\\0a", b"T:cd\\0a", b"F:", b"F:"]),
+    (b"a\rb\n", 250, [b"T:ab\\0a", b"F:", b"F:"]),
+    # The byte after a CR is taken unchecked, so of two CRs the second stays.
+    (b"a\r\rb\r\n", 250, [b"T:a\\0db\\0a", b"F:", b"F:"]),
+    # Ctrl-Z ends the call as the end of the file does; the next call reads on.
+    (b"a\n\x1ab\n", 250, [b"T:a\\0a", b"F:", b"T:b\\0a", b"F:", b"F:"]),
+    (b"ab\x1acd\n", 250, [b"T:ab", b"T:cd\\0a", b"F:", b"F:"]),
+    (b"a\r\x1ab", 250, [b"T:a", b"T:b", b"F:", b"F:"]),
+    (b"x" * 300 + b"\n", 250, [b"T:" + b"x" * 249, b"T:" + b"x" * 51 + b"\\0a", b"F:", b"F:"]),
+    # Longer than the reader's own buffer, shorter than the capacity.
+    (b"y" * 200 + b"\r\nz", 250, [b"T:" + b"y" * 200 + b"\\0a", b"T:z", b"F:", b"F:"]),
+    (b"a\nlast", 250, [b"T:a\\0a", b"T:last", b"F:", b"F:"]),
+    (b"a\r", 250, [b"T:a", b"F:", b"F:"]),
+    (b"a\x00\xffb\n", 250, [b"T:a", b"F:", b"F:"]),
+    (b"", 250, [b"F:", b"F:"]),
+    (b"abcdef\n", 4, [b"T:abc", b"T:def", b"T:\\0a", b"F:", b"F:"]),
+]
+
+# (operation and arguments, output)
+OPERATIONS = [
+    (rb"EXISTS C:\T\FILE.TXT 0", b"1\r\n"),
+    (rb"EXISTS C:\T\FILE.TXT 1", b"1\r\n"),
+    (rb"EXISTS C:\T\DIR 0", b"0\r\n"),
+    (rb"EXISTS C:\T\DIR 1", b"1\r\n"),
+    (rb"EXISTS C:\T\MISSING 0", b"0\r\n"),
+    (rb"EXISTS C:\T\MISSING 1", b"0\r\n"),
+    (rb"EXISTS C:\NOPE\FILE.TXT 1", b"0\r\n"),
+    (rb"MKDIR C:\T\NEWDIR", b"1\r\n"),
+    (rb"MKDIR C:\T\DIR", b"0\r\n"),
+    (rb"MKDIR C:\T\FILE.TXT", b"0\r\n"),
+    (rb"MKDIR C:\NOPE\NEWDIR", b"0\r\n"),
+    (rb"CREATE C:\T\NEW.FLO", b"1\r\n"),
+    (rb"CREATE C:\T\FULL.FLO", b"0\r\n"),
+    (rb"CREATE C:\T\DIR", b"0\r\n"),
+    (rb"CREATE C:\NOPE\NEW.FLO", b"0\r\n"),
+    (rb"OPEN C:\T\FULL.FLO", b"1\r\n"),
+    (rb"OPEN C:\T\MISSING", b"0\r\n"),
+    (rb"ARGS", b"2\r\n[C:\\SUB\\BACKTEST.COM]\r\n[ARGS]\r\n"),
+    # The tail keeps case, quotes and TABs; blanks and TABs separate words.
+    (b"  ARGS\t\"two words\"  Mixed\t ",
+     b"5\r\n[C:\\SUB\\BACKTEST.COM]\r\n[ARGS]\r\n[\"two]\r\n[words\"]\r\n[Mixed]\r\n"),
+    (b"BYTES", b"a\xffb\xff\r\n"),
+    (b"MEM", b"1\r\n"),
+]
+
+# (exit code given, code the batch file sees)
+EXITS = [(0, 0), (3, 3), (99, 99), (255, 255), (256, 0), (300, 44)]
+
+IMAGE_FILES = {
+    "HIDDEN.FLO": b"hidden\r\n",
+    "SYSTEM.FLO": b"system\r\n",
+    "RDONLY.FLO": b"read-only\r\n",
+    "PLAIN.FLO": b"plain\r\n",
+}
+IMAGE_DIRS = ["HIDDIR", "SYSDIR", "DIR"]
+IMAGE_ATTRIBUTES = {"HIDDEN.FLO": "+h", "SYSTEM.FLO": "+s", "RDONLY.FLO": "+r",
+                    "HIDDIR": "+h", "SYSDIR": "+s"}
+IMAGE_OPERATIONS = [
+    (rb"EXISTS A:\HIDDEN.FLO 0", b"0\r\n"),
+    (rb"EXISTS A:\HIDDEN.FLO 1", b"0\r\n"),
+    (rb"EXISTS A:\SYSTEM.FLO 1", b"0\r\n"),
+    (rb"EXISTS A:\RDONLY.FLO 0", b"1\r\n"),
+    (rb"EXISTS A:\PLAIN.FLO 0", b"1\r\n"),
+    (rb"EXISTS A:\HIDDIR 1", b"0\r\n"),
+    (rb"EXISTS A:\SYSDIR 1", b"0\r\n"),
+    (rb"EXISTS A:\DIR 1", b"1\r\n"),
+    (rb"EXISTS A:\DIR 0", b"0\r\n"),
+    # An entry of that name exists, reported or not: nothing is replaced.
+    (rb"CREATE A:\HIDDEN.FLO", b"0\r\n"),
+    (rb"CREATE A:\SYSTEM.FLO", b"0\r\n"),
+    (rb"CREATE A:\RDONLY.FLO", b"0\r\n"),
+    (rb"CREATE A:\PLAIN.FLO", b"0\r\n"),
+    (rb"READ A:\HIDDEN.FLO 250", b"T:hidden\\0a\r\nF:\r\nF:\r\n"),
+]
+
+FULL = b"mail to send\r\n\x1a\xff"
+
+
+class HostFolder(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        s = cls.session = dosbox.Session()
+        s.install(dosbox.built("QUORLIX_BACKTEST_COM", "build/tests/backend/dos/BACKTEST.COM"),
+                  r"SUB\BACKTEST.COM")
+        s.write(r"T\FILE.TXT", b"some text")
+        s.write(r"T\FULL.FLO", FULL)
+        s.mkdir(r"T\DIR")
+        cls.reads = []
+        for i, (data, capacity, _) in enumerate(READS):
+            s.write(r"R\%d.TXT" % i, data)
+            cls.reads.append(s.run(rb"READ C:\R\%d.TXT %d" % (i, capacity), program=PROGRAM))
+        cls.operations = [s.run(command, program=PROGRAM) for command, _ in OPERATIONS]
+        cls.exits = [s.run(b"EXIT %d" % code, program=PROGRAM) for code, _ in EXITS]
+        # Typed in lower case, without drive and extension, from elsewhere.
+        cls.typed = s.run(b"ARGS", cwd=rb"C:\T", program=rb"\sub\backtest")
+        s.execute()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def test_read_text_line(self):
+        for (data, capacity, calls), run in zip(READS, self.reads):
+            with self.subTest(data=data[:40], capacity=capacity):
+                self.assertEqual(run.output, b"".join(c + b"\r\n" for c in calls))
+                self.assertEqual(run.code, 0)
+
+    def test_operations(self):
+        for (command, expected), run in zip(OPERATIONS, self.operations):
+            with self.subTest(command=command):
+                self.assertEqual(run.output, expected)
+                self.assertEqual(run.code, 0)
+
+    def test_exit_code_low_8_bits(self):
+        for (code, seen), run in zip(EXITS, self.exits):
+            with self.subTest(code=code):
+                self.assertEqual(run.code, seen)
+                self.assertEqual(run.output, b"")
+
+    def test_program_path_is_full(self):
+        self.assertEqual(self.typed.output, b"2\r\n[C:\\SUB\\BACKTEST.COM]\r\n[ARGS]\r\n")
+
+    def test_entries_afterwards(self):
+        s = self.session
+        self.assertEqual(s.tree("T"), ["DIR\\", "FILE.TXT", "FULL.FLO", "NEW.FLO", "NEWDIR\\"])
+        self.assertEqual(s.read(r"T\NEW.FLO"), b"")
+        self.assertEqual(s.read(r"T\FULL.FLO"), FULL)
+        self.assertEqual(s.read(r"T\FILE.TXT"), b"some text")
+        self.assertFalse(os.path.exists(s.host("NOPE")))
+
+
+class Attributes(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        s = cls.session = dosbox.Session()
+        s.install(dosbox.built("QUORLIX_BACKTEST_COM", "build/tests/backend/dos/BACKTEST.COM"),
+                  r"SUB\BACKTEST.COM")
+        s.floppy("A", dirs=IMAGE_DIRS, files=IMAGE_FILES, attributes=IMAGE_ATTRIBUTES)
+        cls.listing = s.image_list("A")
+        cls.runs = [s.run(command, program=PROGRAM) for command, _ in IMAGE_OPERATIONS]
+        s.execute()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def test_operations(self):
+        for (command, expected), run in zip(IMAGE_OPERATIONS, self.runs):
+            with self.subTest(command=command):
+                self.assertEqual(run.output, expected)
+                self.assertEqual(run.code, 0)
+
+    def test_image_unchanged(self):
+        self.assertEqual(self.session.image_list("A"), self.listing)
+        for name, data in IMAGE_FILES.items():
+            with self.subTest(name=name):
+                self.assertEqual(self.session.image_read("A", name), data)
+
+
+if __name__ == "__main__":
+    unittest.main()
