@@ -4,9 +4,6 @@ OUTPUT_FORMAT(binary)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-/* Fields of the PSP the startup reads, at offset 0 of the same segment. */
-dosEnvironmentSegment = 0x2C;
-dosCommandTail = 0x80;
 
 SECTIONS
 {

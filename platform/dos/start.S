@@ -2,19 +2,93 @@
 # with CS = DS = ES = SS = the PSP and SP near the top of that segment.
 # The compiled code is 16-bit code that addresses through 32-bit registers,
 # so the upper half of ESP must be zero before the first C++ call.
+#
+# Before C++ runs, the two texts of the argument vector are copied here into
+# .bss (startup.cpp splits them): the command tail from the PSP and the
+# program's path from behind the environment.
+#
+# The PSP, at offset 0 of the program's one segment, as far as it is read:
+#
+#   offset   bytes  contents
+#   002Ch    2      segment of the environment block
+#   0080h    1      n, the length of the command tail (0..127)
+#   0081h    n      the tail as typed after the program name: leading
+#                   blanks, case, quotes and TABs kept; redirections are
+#                   already taken out by the shell
+#   0081h+n  1      CR (0Dh), not counted in n
+#
+# The environment block, at offset 0 of its own segment (DOS 3.0 on):
+#
+#   offset   contents
+#   0        "NAME=value" NUL          one ASCIZ string per variable
+#   ...      "NAME=value" NUL
+#   e        NUL                       an empty string ends the variables
+#   e+1      count word                strings that follow (1)
+#   e+3      "C:\SUB\QUORLIX.COM" NUL  the program's full path, upper case
+#
+# With no variables at all, e is 0.
 
         .code16gcc
+
+        .set    pspEnvironment, 0x2c
+        .set    pspTailLength, 0x80
+        .set    pspTail, 0x81
+        .set    pathCapacity, 256       # 255 characters and the NUL
+        .set    tailCapacity, 128       # 127 characters and the NUL
+
+        .section .bss
+        .globl  dosProgramPath, dosCommandTail
+dosProgramPath: .space  pathCapacity
+dosCommandTail: .space  tailCapacity
 
         .section .text.start, "ax"
         .globl  _start
 _start:
         cld
         # .bss is not in the file: DOS leaves whatever lay in memory there.
+        # Zeroed, it also ends both texts below with their NUL.
         movw    $__bss_start, %di
         movw    $__bss_end, %cx
         subw    %di, %cx
         xorb    %al, %al
         rep stosb
+
+        # The tail first: the PSP keeps it where DOS's default transfer area
+        # lies, which a find-first would overwrite.
+        movw    $pspTail, %si
+        movw    $dosCommandTail, %di
+        movb    pspTailLength, %cl      # CH is still 0
+        andb    $0x7f, %cl
+        rep movsb
+
+        # The path: DS to the environment for the scan (ES stays ours).
+        movw    pspEnvironment, %ax
+        pushw   %ds
+        movw    %ax, %ds
+        xorw    %si, %si
+        movw    $0x8000, %cx            # an environment holds 32 KB at most:
+1:      lodsb                           # a broken one cannot send the scan
+        testb   %al, %al                # round the segment for ever
+        jz      3f                      # an empty string: no more variables
+2:      lodsb
+        testb   %al, %al
+        loopnz  2b
+        jcxz    4f
+        jmp     1b
+3:      lodsw                           # the count word
+        movw    $dosProgramPath, %di
+        movw    $pathCapacity - 1, %cx
+5:      lodsb
+        testb   %al, %al
+        jz      4f
+        stosb
+        loop    5b
+        # Longer than the buffer: cutting it could name another directory,
+        # so it ends in a backslash and so becomes a directory longer than
+        # the core accepts; the run then opens no configuration file at all.
+        movb    $'\\', %es:-1(%di)
+4:      popw    %ds
+
         movzwl  %sp, %esp
         calll   dosStart
         # dosStart ends the process; should it ever come back, end here.
