@@ -229,6 +229,7 @@ class Session:
             process.kill()
             self.stdout, self.stderr = process.communicate()
 
+        missing = []
         for run in self.runs:
             out = os.path.join(self.d, "OUT%d.TXT" % run.index)
             code = os.path.join(self.d, "CODE%d.TXT" % run.index)
@@ -239,6 +240,12 @@ class Session:
                 with open(code, "rb") as f:
                     text = f.read().strip()
                 run.code = int(text) if text.isdigit() else None
+            if run.code is None:
+                missing.append(run)
+        if missing:
+            raise RuntimeError("DOSBox left no exit code for %d of %d runs, first %r; "
+                               "its log ends: %s" % (len(missing), len(self.runs), missing[0],
+                                                     self.stderr[-500:].decode("latin-1")))
         return self.runs
 
 

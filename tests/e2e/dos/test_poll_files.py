@@ -21,13 +21,21 @@ import dosbox  # noqa: E402
 from texts import (BANNER, already_there, created, no_directory, not_created,  # noqa: E402
                    status)
 
+# Bases near the longest a configuration line can hold (249 characters with the
+# domain and a blank). Even with the zone extension they stay within 253
+# characters, so it is DOS that refuses them, as any name longer than the 80
+# characters it takes in a path.
+LONG_BASE = b"C:\\" + b"ABCDEFGH\\" * 26 + b"OUT"
+LONG_POINT_BASE = b"C:\\" + b"ABCDEFGH\\" * 26 + b"OUTBOUND"
+
 CONFIG = (b"alphanet C:\\MAIL\\OUT\\\r\n"
           b"betanet  C:\\MAIL\\OTHER\r\n"
           b"missnet  C:\\NOWHERE\\OUT\r\n"
           b"plainnet C:\\MAIL\\PLAIN\r\n"
           b"longnet  C:\\MAIL\\OUTBOUND2\r\n"
           b"extnet   C:\\MAIL\\OUT.BOX\r\n"
-          b"deepnet  C:\\DEEP\\OUT\r\n")
+          b"deepnet  C:\\DEEP\\OUT\r\n"
+          b"x " + LONG_BASE + b"\r\n")
 
 KEPT = b"00010064.PNT\\00000003.CLO mail to send\r\n\x1a\xff"
 
@@ -66,6 +74,8 @@ CASES = [
     (b"LONG", b"POLL c 1:1/1", created(rb"C:\MAIL\LONGNAME9\00010001.CLO"), 0),
     # A name longer than DOS takes in a path is refused by DOS itself.
     (b"DEEP", b"POLL c 1:1/1", no_directory(DEEP), 2),
+    (b"SUB", b"POLL c 21:1/1@x", no_directory(LONG_BASE + b".015"), 2),
+    (b"BIG", b"POLL c 1:1/1.1", no_directory(LONG_POINT_BASE), 2),
 ]
 
 # (command tail, expected after banner and status line, code)
@@ -109,11 +119,12 @@ class PollFiles(unittest.TestCase):
     def setUpClass(cls):
         s = cls.session = dosbox.Session()
         com = dosbox.built("QUORLIX_COM", "build/QUORLIX.COM")
-        for folder in ("SUB", "LONG", "DEEP"):
+        for folder in ("SUB", "LONG", "DEEP", "BIG"):
             s.install(com, folder + "\\QUORLIX.COM")
         s.write(r"SUB\QUORLIX.CTL", CONFIG)
         s.write(r"LONG\QUORLIX.CTL", b"alphanet C:\\MAIL\\LONGNAME9\r\n")
         s.write(r"DEEP\QUORLIX.CTL", b"alphanet " + DEEP + b"\r\n")
+        s.write(r"BIG\QUORLIX.CTL", b"x " + LONG_POINT_BASE + b"\r\n")
         s.write(r"MAIL\OUT\00010002.HLO", KEPT)
         s.write(r"MAIL\PLAIN.004", b"an ordinary file")
         s.mkdir(r"MAIL\OUT\00010009.CLO")
