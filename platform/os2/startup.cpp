@@ -1,0 +1,61 @@
+// The argument vector of the OS/2 program, from the command-line block the
+// system hands to a new process (DosExecPgm's argument strings as the
+// starting program wrote them):
+//
+//   +----------------------+-----+--------------------------+-----+-----+
+//   | program name         | NUL | argument text            | NUL | NUL |
+//   +----------------------+-----+--------------------------+-----+-----+
+//   C:\NET\QUORLIX2.EXE       00    POLL crash 2:240/5@fido    00    00
+//   quorlix2                  00   POLL h 1:2/3               00    00
+//
+// The name is what the starting program gave (CMD.EXE gives it as typed,
+// with or without path and extension); the core takes the directory of
+// QUORLIX.CTL from it, so it becomes argv[0] unchanged. The argument text
+// is everything after the name, blanks and TABs included; CMD.EXE usually
+// starts it with the blank that followed the name. A block with no
+// argument text at all ends after the name's NUL with a second NUL.
+#include "platform/os2/startup.h"
+
+#include "core/driver.h"
+#include "platform/args.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Far above what CMD.EXE accepts on one line; a text the buffer cannot
+// hold loses the word cut at its end, never a part of one.
+const int argumentCapacity = 2048;
+// The core reads three words after the name; further ones are dropped.
+const int maxWords = 64;
+
+char arguments[argumentCapacity];
+char* words[maxWords + 1];
+
+// Copies the argument text; a word the buffer cuts is dropped whole, so a
+// shortened address can never name another node.
+void copyArguments(const char* text) {
+    int n = 0;
+    while (text[n] && n < argumentCapacity - 1) {
+        arguments[n] = text[n];
+        ++n;
+    }
+    if (text[n] && text[n] != ' ' && text[n] != '\t') {
+        while (n > 0 && arguments[n - 1] != ' ' && arguments[n - 1] != '\t') --n;
+    }
+    arguments[n] = '\0';
+}
+
+}  // namespace
+
+[[noreturn]] void os2Start(const char* commandLine) {
+    const char* programName = commandLine ? commandLine : "";
+    const char* text = programName;
+    while (*text) ++text;
+    ++text;   // the argument text, or the block's closing NUL
+    copyArguments(text);
+    // The core never writes into the argument strings.
+    words[0] = const_cast<char*>(programName);
+    int argc = splitArguments(arguments, words, 1, maxWords);
+    words[argc] = nullptr;
+    exitProgram((QInt)quorlixMain(argc, words));
+}

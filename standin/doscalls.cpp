@@ -1,0 +1,271 @@
+// The DOSCALLS entries the OS/2 back-end uses, on Linux, with OS/2's
+// behaviour and return codes. An HFILE is the host's file descriptor, as
+// small and as reused as an OS/2 handle.
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstddef>
+
+#include "standin/standin.h"
+
+using standin::ResolvedName;
+
+namespace {
+
+// Search handles: OS/2 hands out a small number per process; this many
+// is plenty for a program that keeps at most one open.
+const int maxSearches = 16;
+bool searchOpen[maxSearches];   // by handle number; 1 is HDIR_SYSTEM
+
+void packTime(time_t when, FDATE* date, FTIME* time) {
+    struct tm local;
+    if (!localtime_r(&when, &local) || local.tm_year < 80) {
+        *date = FDATE{1, 1, 0};   // FAT's earliest day, 1 January 1980
+        *time = FTIME{0, 0, 0};
+        return;
+    }
+    *date = FDATE{(USHORT)local.tm_mday, (USHORT)(local.tm_mon + 1), (USHORT)(local.tm_year - 80)};
+    *time = FTIME{(USHORT)(local.tm_sec / 2), (USHORT)local.tm_min, (USHORT)local.tm_hour};
+}
+
+ULONG clampSize(off_t size) {
+    return size > (off_t)0xFFFFFFFFu ? 0xFFFFFFFFu : (ULONG)size;
+}
+
+// Bytes one entry takes in a result buffer: the fixed part, the name and
+// its NUL, rounded up so that the next entry starts on a ULONG.
+ULONG entrySize(size_t nameLength) {
+    ULONG size = (ULONG)(offsetof(FILEFINDBUF3, achName) + nameLength + 1);
+    return (size + 3) & ~3u;
+}
+
+void fillEntry(FILEFINDBUF3* entry, const std::string& hostPath, const std::string& name,
+               ULONG attributes) {
+    struct stat info;
+    memset(entry, 0, offsetof(FILEFINDBUF3, achName));
+    if (stat(hostPath.c_str(), &info) == 0) {
+        packTime(info.st_ctime, &entry->fdateCreation, &entry->ftimeCreation);
+        packTime(info.st_atime, &entry->fdateLastAccess, &entry->ftimeLastAccess);
+        packTime(info.st_mtime, &entry->fdateLastWrite, &entry->ftimeLastWrite);
+        if (!S_ISDIR(info.st_mode)) {
+            entry->cbFile = clampSize(info.st_size);
+            entry->cbFileAlloc = clampSize((off_t)info.st_blocks * 512);
+        }
+    }
+    entry->attrFile = attributes;
+    entry->cchName = (UCHAR)name.size();
+    memcpy(entry->achName, name.c_str(), name.size() + 1);
+}
+
+// OS/2's search rule: read-only and archived entries always qualify; a
+// hidden, system or directory entry only when the search asks for it; and
+// the high byte names attributes an entry must have.
+bool qualifies(ULONG attributes, ULONG search) {
+    ULONG mayHave = (search & (FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY)) | FILE_READONLY | FILE_ARCHIVED;
+    ULONG mustHave = (search >> 8) & 0x37;
+    return (attributes & ~mayHave) == 0 && (attributes & mustHave) == mustHave;
+}
+
+APIRET openFailure(int error) {
+    return standin::errorFromErrno(error, ERROR_OPEN_FAILED);
+}
+
+}  // namespace
+
+extern "C" {
+
+APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf,
+                    ULONG cbBuf, PULONG pcFileNames, ULONG ulInfoLevel) {
+    if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
+    if (!pszFileSpec || !phdir || !pfindbuf || !pcFileNames || *pcFileNames == 0) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    int handle;
+    if (*phdir == HDIR_CREATE) {
+        handle = 2;
+        while (handle < maxSearches && searchOpen[handle]) ++handle;
+        if (handle == maxSearches) return ERROR_NO_MORE_SEARCH_HANDLES;
+    } else if (*phdir == HDIR_SYSTEM || (*phdir < (HDIR)maxSearches && searchOpen[*phdir])) {
+        handle = (int)*phdir;   // a handle of its own is reused for the new search
+        searchOpen[handle] = false;
+    } else {
+        return ERROR_INVALID_HANDLE;
+    }
+
+    ResolvedName name;
+    APIRET rc = standin::resolveName((const char*)pszFileSpec, &name);
+    if (rc != NO_ERROR) return rc;
+    if (name.invalid) return ERROR_INVALID_NAME;
+
+    std::vector<std::string> candidates;
+    if (name.wildcard) {
+        std::vector<std::string> all;
+        if (!standin::listDirectory(name.parent, &all)) return ERROR_PATH_NOT_FOUND;
+        for (const std::string& entry : all) {
+            if (standin::matchesPattern(name.given.c_str(), entry.c_str())) candidates.push_back(entry);
+        }
+    } else if (name.exists) {
+        candidates.push_back(name.found);
+    }
+
+    char* out = (char*)pfindbuf;
+    ULONG used = 0, count = 0;
+    FILEFINDBUF3* previous = nullptr;
+    for (const std::string& entry : candidates) {
+        if (count == *pcFileNames) break;
+        std::string path = name.parent + (name.parent == "/" ? "" : "/") + entry;
+        ULONG attributes;
+        if (!standin::entryAttributes(path, &attributes) || !qualifies(attributes, flAttribute)) continue;
+        ULONG size = entrySize(entry.size());
+        ULONG needed = (ULONG)(offsetof(FILEFINDBUF3, achName) + entry.size() + 1);
+        if (used + needed > cbBuf) {
+            if (count == 0) return ERROR_BUFFER_OVERFLOW;
+            break;
+        }
+        FILEFINDBUF3* record = (FILEFINDBUF3*)(out + used);
+        fillEntry(record, path, entry, attributes);
+        if (previous) previous->oNextEntryOffset = (ULONG)((char*)record - (char*)previous);
+        previous = record;
+        used += size;
+        ++count;
+    }
+    if (count == 0) return ERROR_NO_MORE_FILES;
+    searchOpen[handle] = true;
+    *phdir = (HDIR)handle;
+    *pcFileNames = count;
+    return NO_ERROR;
+}
+
+APIRET DosFindClose(HDIR hDir) {
+    if (hDir >= (HDIR)maxSearches || !searchOpen[hDir]) return ERROR_INVALID_HANDLE;
+    searchOpen[hDir] = false;
+    return NO_ERROR;
+}
+
+APIRET DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2) {
+    (void)peaop2;   // extended attributes are not kept by the stand-in
+    if (!pszDirName) return ERROR_INVALID_PARAMETER;
+    ResolvedName name;
+    APIRET rc = standin::resolveName((const char*)pszDirName, &name);
+    if (rc != NO_ERROR) return rc;
+    if (name.invalid || name.wildcard) return ERROR_INVALID_NAME;
+    // Any entry of that name, in any case, hidden or not, is in the way.
+    if (name.exists) return ERROR_ACCESS_DENIED;
+    if (mkdir(name.hostPath().c_str(), 0777) != 0) {
+        return standin::errorFromErrno(errno, ERROR_ACCESS_DENIED);
+    }
+    return NO_ERROR;
+}
+
+APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
+               ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2 peaop2) {
+    (void)peaop2;
+    if (!pszFileName || !pHf || !pulAction) return ERROR_INVALID_PARAMETER;
+    ULONG ifExists = fsOpenFlags & 0x0F;
+    ULONG ifNew = (fsOpenFlags >> 4) & 0x0F;
+    if ((fsOpenFlags & ~0xFFu) || ifExists > OPEN_ACTION_REPLACE_IF_EXISTS ||
+        ifNew > 1 || (ifExists == 0 && ifNew == 0)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    ULONG access = fsOpenMode & 0x07;
+    if (access > OPEN_ACCESS_READWRITE) return ERROR_INVALID_ACCESS;
+    // The DASD flag opens a whole drive, which the stand-in has not got.
+    if (fsOpenMode & 0x8000) return ERROR_INVALID_PARAMETER;
+    int hostAccess = access == OPEN_ACCESS_READONLY ? O_RDONLY
+                   : access == OPEN_ACCESS_WRITEONLY ? O_WRONLY : O_RDWR;
+
+    ResolvedName name;
+    APIRET rc = standin::resolveName((const char*)pszFileName, &name);
+    if (rc != NO_ERROR) return rc;
+    if (name.invalid || name.wildcard) return ERROR_INVALID_NAME;
+    std::string path = name.hostPath();
+
+    int fd;
+    if (name.exists) {
+        ULONG attributes;
+        if (!standin::entryAttributes(path, &attributes)) return ERROR_OPEN_FAILED;
+        if (attributes & FILE_DIRECTORY) return ERROR_ACCESS_DENIED;
+        if (ifExists == OPEN_ACTION_FAIL_IF_EXISTS) return ERROR_OPEN_FAILED;
+        bool replace = ifExists == OPEN_ACTION_REPLACE_IF_EXISTS;
+        // Root may write anything on Linux; a read-only file stays read-only.
+        if ((attributes & FILE_READONLY) && (replace || access != OPEN_ACCESS_READONLY)) {
+            return ERROR_ACCESS_DENIED;
+        }
+        fd = open(path.c_str(), hostAccess | (replace ? O_TRUNC : 0));
+        if (fd < 0) return openFailure(errno);
+        if (replace) {
+            if (cbFile && ftruncate(fd, (off_t)cbFile) != 0) {
+                close(fd);
+                return ERROR_DISK_FULL;
+            }
+            standin::storeAttributes(path, ulAttribute);
+        }
+        *pulAction = replace ? FILE_TRUNCATED : FILE_EXISTED;
+    } else {
+        if (ifNew != 1) return ERROR_OPEN_FAILED;
+        // Exclusive: an entry that appeared since the lookup is not replaced.
+        fd = open(path.c_str(), hostAccess | O_CREAT | O_EXCL, 0666);
+        if (fd < 0) return errno == EEXIST ? ERROR_OPEN_FAILED : openFailure(errno);
+        if (cbFile && ftruncate(fd, (off_t)cbFile) != 0) {
+            close(fd);
+            unlink(path.c_str());
+            return ERROR_DISK_FULL;
+        }
+        if (ulAttribute & (FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED)) {
+            standin::storeAttributes(path, ulAttribute);
+        }
+        *pulAction = FILE_CREATED;
+    }
+    *pHf = (HFILE)fd;
+    return NO_ERROR;
+}
+
+APIRET DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual) {
+    if (!pcbActual) return ERROR_INVALID_PARAMETER;
+    *pcbActual = 0;
+    ssize_t got;
+    do {
+        got = read((int)hFile, pBuffer, cbRead);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        // A handle open for writing only: OS/2 refuses the access.
+        if (errno == EBADF && fcntl((int)hFile, F_GETFD) >= 0) return ERROR_ACCESS_DENIED;
+        return standin::errorFromErrno(errno, ERROR_READ_FAULT);
+    }
+    *pcbActual = (ULONG)got;
+    return NO_ERROR;
+}
+
+APIRET DosWrite(HFILE hFile, PVOID pBuffer, ULONG cbWrite, PULONG pcbActual) {
+    if (!pcbActual) return ERROR_INVALID_PARAMETER;
+    *pcbActual = 0;
+    // OS/2 writes nothing for a count of zero (DOS would cut the file).
+    if (cbWrite == 0) return fcntl((int)hFile, F_GETFD) >= 0 ? NO_ERROR : ERROR_INVALID_HANDLE;
+    ssize_t put;
+    do {
+        put = write((int)hFile, pBuffer, cbWrite);
+    } while (put < 0 && errno == EINTR);
+    if (put < 0) {
+        if (errno == EBADF && fcntl((int)hFile, F_GETFD) >= 0) return ERROR_ACCESS_DENIED;
+        return standin::errorFromErrno(errno, ERROR_WRITE_FAULT);
+    }
+    *pcbActual = (ULONG)put;
+    return NO_ERROR;
+}
+
+APIRET DosClose(HFILE hFile) {
+    if (close((int)hFile) != 0 && errno == EBADF) return ERROR_INVALID_HANDLE;
+    return NO_ERROR;
+}
+
+VOID DosExit(ULONG action, ULONG result) {
+    (void)action;   // one thread: ending it ends the process as well
+    // A Linux parent sees 8 bits of the code, a CMD.EXE parent 16.
+    _exit((int)(result & 0xFF));
+}
+
+}  // extern "C"
