@@ -6,26 +6,24 @@
 bool callDos(DosRegisters& registers) {
     QUInt ax = registers.ax, bx = registers.bx, cx = registers.cx, dx = registers.dx;
     bool failed;
+    // BX, CX and DX hand nothing back that a call here reads, but DOS may
+    // change them: in and out for the compiler, not stored.
     asm volatile("int $0x21"
                  : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=@ccc"(failed)
                  :
                  : "memory");
     registers.ax = ax;
-    registers.bx = bx;
-    registers.cx = cx;
-    registers.dx = dx;
     return !failed;
 }
 
 void sysWriteChar(char c) {
+    DosRegisters r = {0x0600, 1, 1, (QUInt)(unsigned char)c};
     if ((unsigned char)c == 0xFF) {
         // Function 06h takes DL = FFh as a request to read a key, so that one
         // byte goes through handle 1, the same standard output, by 40h.
-        DosRegisters r = {0x4000, 1, 1, nearOffset(&c)};
-        callDos(r);
-        return;
+        r.ax = 0x4000;
+        r.dx = nearOffset(&c);
     }
-    DosRegisters r = {0x0600, 0, 0, (QUInt)(unsigned char)c};
     callDos(r);
 }
 

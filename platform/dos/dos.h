@@ -15,7 +15,8 @@ struct DosRegisters {
 };
 
 // Calls interrupt 21h with the record loaded into AX, BX, CX and DX, and
-// stores what DOS hands back into it. False when DOS set the carry flag.
+// stores the AX that DOS hands back (a handle, a count, an error code) into
+// it. False when DOS set the carry flag.
 bool callDos(DosRegisters& registers);
 
 // The low 16 bits of a near pointer: its offset in the program's segment.
