@@ -293,6 +293,9 @@ class UnderDos(unittest.TestCase):
         for i, (tail, _, _) in enumerate(cls.POLLS):
             batch += [b"QUORLIX %s > D:\\OUT%d.TXT" % (tail, i),
                       b"CALL D:\\RC.BAT D:\\RC%d.TXT" % i]
+        # Started under DOS by mistake, the OS/2 program only says so.
+        batch += [b"QUORLIX2 POLL CRASH 2:280/9 > D:\\OS2.TXT",
+                  b"CALL D:\\RC.BAT D:\\RCOS2.TXT"]
         for i, (argument, _) in enumerate(cls.POLLNODE):
             batch += [b"SET SAID=D:\\NODE%d.TXT" % i,
                       b"CALL D:\\POLLNODE.BAT %s" % argument]
@@ -315,6 +318,11 @@ class UnderDos(unittest.TestCase):
                 self.assertTrue(output.startswith(b"\r\n\r\nQuorlix v%s " % version().encode()))
                 rest = output.partition(b"Command/Flavour : Poll / ")[2]
                 self.assertTrue(rest.split(b"\r\n", 1)[1].startswith(line + b"\r\n"), output)
+
+    def test_os2_program_under_dos(self):
+        self.assertEqual(self.read(self.d, "OS2.TXT"),
+                         b"QUORLIX2.EXE needs OS/2; under DOS use QUORLIX.COM.\r\n")
+        self.assertEqual(self.read(self.d, "RCOS2.TXT"), b"255\r\n")
 
     def test_guide_batch_file(self):
         for i, (argument, said) in enumerate(self.POLLNODE):
