@@ -1,0 +1,80 @@
+// QUORLIX2.EXE itself, run on Linux by lx_run: loaded and fixed up as OS/2's
+// loader would, its DOSCALLS imports bound to the Linux stand-in of the OS/2
+// calls and VioWrtTTY reached through the program's own 16-bit thunk. Drive
+// C: is a temporary folder (the stand-in's QUORLIX_STANDIN_DRIVE_C).
+#include "lx_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string readText(const std::string& path) {
+    std::vector<std::uint8_t> b = readBinaryFile(path);
+    return std::string(b.begin(), b.end());
+}
+
+struct RunResult {
+    int code;
+    std::string screen, errors;
+};
+
+RunResult runQuorlix2(const std::string& drive, const std::string& argumentText) {
+    std::string command = "cd '" + drive + "' && QUORLIX_STANDIN_DRIVE_C='" + drive + "' timeout -k 5 30 '" +
+                          LX_RUN_PATH + "' '" + QUORLIX2_EXE_PATH + "' 'C:\\QUORLIX2.EXE' '" + argumentText +
+                          "' >'" + drive + "/../screen' 2>'" + drive + "/../errors'";
+    int status = std::system(command.c_str());
+    RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(drive + "/../screen"),
+          readText(drive + "/../errors")};
+    return r;
+}
+
+TEST(Quorlix2Run, TheLxProgramDoesItsJob) {
+    char folder[] = "/tmp/quorlix-lx-run-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string drive = std::string(folder) + "/c";
+    ASSERT_EQ(std::system(("mkdir '" + drive + "'").c_str()), 0);
+    {
+        std::ofstream ctl(drive + "/QUORLIX.CTL", std::ios::binary);
+        ctl << "; domain  outbound\r\nalphanet C:\\OUT\r\nbetanet C:\\BETA\\\r\n";
+    }
+    const std::string status = "Command/Flavour : Poll / Crash (21:1/100.3@BETANET)\r\n";
+    const std::string flowFile = "C:\\BETA.015\\00010064.PNT\\00000003.CLO";
+    struct Case {
+        const char* arguments;
+        int code;
+        std::string ending;   // the last bytes on the screen
+    } cases[] = {
+        {"", 99, ""},
+        {" POLL crash 21:1/100.3@betanet", 0, status + "Successfully created pollfile " + flowFile + "\r\n"},
+        {" POLL crash 21:1/100.3@betanet", 0, status + "Done ... (file " + flowFile + " already exists)\r\n"},
+        {"POLL\tcrash   21:1/100.3@betanet extra", 0, "already exists)\r\n"},
+        {" POLL crash 1:2", 98, ""},
+        {" POLL crash 21:1/100@nonet", 97, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        RunResult r = runQuorlix2(drive, c.arguments);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.errors, "");
+        EXPECT_NE(r.screen.find("Quorlix v0.02 "), std::string::npos) << r.screen;
+        ASSERT_GE(r.screen.size(), c.ending.size());
+        EXPECT_EQ(r.screen.substr(r.screen.size() - c.ending.size()), c.ending) << r.screen;
+    }
+    std::ifstream created(drive + "/BETA.015/00010064.PNT/00000003.CLO", std::ios::binary);
+    EXPECT_TRUE(created.good());
+    EXPECT_EQ(created.peek(), std::char_traits<char>::eof());   // empty
+
+    // Without the configuration file: exit 1.
+    std::remove((drive + "/QUORLIX.CTL").c_str());
+    EXPECT_EQ(runQuorlix2(drive, " POLL crash 1:2/3").code, 1);
+    std::system(("rm -rf '" + std::string(folder) + "'").c_str());
+}
+
+}  // namespace
