@@ -12,7 +12,10 @@
 //   through the program's own thunk;
 // - calls the entry on the stack object with (module handle, 0, environment,
 //   command line).
-// Usage: lx_run FILE PROGRAM-NAME ARGUMENT-TEXT. The screen output goes to
+// - with a STEP, loads object n at its base plus n * STEP instead, as a
+//   loader that cannot use the bases would: only the fixups then make the
+//   program work, so a reference without one shows.
+// Usage: lx_run FILE PROGRAM-NAME ARGUMENT-TEXT [STEP]. The screen output goes to
 // standard output, the exit code is the program's; lx_run's own failures
 // print to standard error and end with 200.
 #include "lx_reader.h"
@@ -24,6 +27,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -120,11 +124,14 @@ void patch(std::uint32_t field, std::uint32_t value, std::uint32_t pageStart) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) fail("usage: lx_run FILE PROGRAM-NAME ARGUMENT-TEXT");
+    if (argc != 4 && argc != 5) fail("usage: lx_run FILE PROGRAM-NAME ARGUMENT-TEXT [STEP]");
     std::vector<std::uint8_t> file = readBinaryFile(argv[1]);
     LxFile lx;
     std::string error;
     if (!readLxFile(file, lx, error)) fail(error);
+    std::uint32_t step = argc == 5 ? std::uint32_t(std::strtoul(argv[4], nullptr, 0)) : 0;
+    if (step % 0x10000 != 0) fail("STEP must keep objects on 64 KB boundaries");
+    for (std::uint32_t n = 1; n <= lx.objects.size(); ++n) lx.objects[n - 1].base += n * step;
 
     for (std::uint32_t n = 1; n <= lx.objects.size(); ++n) {
         const LxObject& o = lx.objects[n - 1];

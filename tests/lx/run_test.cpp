@@ -25,10 +25,11 @@ struct RunResult {
     std::string screen, errors;
 };
 
-RunResult runQuorlix2(const std::string& drive, const std::string& argumentText) {
+// step: object n is loaded n * step above its base (see lx_run.cpp).
+RunResult runQuorlix2(const std::string& drive, const std::string& argumentText, const char* step = "0") {
     std::string command = "cd '" + drive + "' && QUORLIX_STANDIN_DRIVE_C='" + drive + "' timeout -k 5 30 '" +
                           LX_RUN_PATH + "' '" + QUORLIX2_EXE_PATH + "' 'C:\\QUORLIX2.EXE' '" + argumentText +
-                          "' >'" + drive + "/../screen' 2>'" + drive + "/../errors'";
+                          "' " + step + " >'" + drive + "/../screen' 2>'" + drive + "/../errors'";
     int status = std::system(command.c_str());
     RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(drive + "/../screen"),
           readText(drive + "/../errors")};
@@ -46,21 +47,25 @@ TEST(Quorlix2Run, TheLxProgramDoesItsJob) {
     }
     const std::string status = "Command/Flavour : Poll / Crash (21:1/100.3@BETANET)\r\n";
     const std::string flowFile = "C:\\BETA.015\\00010064.PNT\\00000003.CLO";
+    // The first run is loaded away from the objects' bases: with every
+    // object moved by another amount, a reference without a fixup breaks it.
     struct Case {
         const char* arguments;
+        const char* step;
         int code;
         std::string ending;   // the last bytes on the screen
     } cases[] = {
-        {"", 99, ""},
-        {" POLL crash 21:1/100.3@betanet", 0, status + "Successfully created pollfile " + flowFile + "\r\n"},
-        {" POLL crash 21:1/100.3@betanet", 0, status + "Done ... (file " + flowFile + " already exists)\r\n"},
-        {"POLL\tcrash   21:1/100.3@betanet extra", 0, "already exists)\r\n"},
-        {" POLL crash 1:2", 98, ""},
-        {" POLL crash 21:1/100@nonet", 97, ""},
+        {" POLL crash 21:1/100.3@betanet", "0x1000000", 0,
+         status + "Successfully created pollfile " + flowFile + "\r\n"},
+        {" POLL crash 21:1/100.3@betanet", "0", 0, status + "Done ... (file " + flowFile + " already exists)\r\n"},
+        {"POLL\tcrash   21:1/100.3@betanet extra", "0", 0, "already exists)\r\n"},
+        {"", "0", 99, ""},
+        {" POLL crash 1:2", "0", 98, ""},
+        {" POLL crash 21:1/100@nonet", "0", 97, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        RunResult r = runQuorlix2(drive, c.arguments);
+        RunResult r = runQuorlix2(drive, c.arguments, c.step);
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.errors, "");
         EXPECT_NE(r.screen.find("Quorlix v0.02 "), std::string::npos) << r.screen;
