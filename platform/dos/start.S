@@ -26,7 +26,8 @@
 #   e+1      count word                strings that follow (1)
 #   e+3      "C:\SUB\QUORLIX.COM" NUL  the program's full path, upper case
 #
-# With no variables at all, e is 0.
+# With no variables at all, e is 0, and DOSBox then writes a second NUL
+# before the count word (a count's low byte is never 0).
 
         .code16gcc
 
@@ -75,7 +76,10 @@ _start:
         loopnz  2b
         jcxz    4f
         jmp     1b
-3:      lodsw                           # the count word
+3:      cmpb    $0, (%si)               # the second NUL of an empty block
+        jne     6f
+        incw    %si
+6:      lodsw                           # the count word
         movw    $dosProgramPath, %di
         movw    $pathCapacity - 1, %cx
 5:      lodsb

@@ -63,6 +63,24 @@ OPERATIONS = [
     (b"MEM", b"1\r\n"),
 ]
 
+
+def args_output(*words):
+    return b"%d\r\n" % (len(words) + 1) + b"".join(
+        b"[%s]\r\n" % w for w in (rb"C:\SUB\BACKTEST.COM",) + words)
+
+
+# The startup's two sources: the environment in front of the program's path
+# (long variables; none at all) and the longest tails a batch line gives.
+# (command tail, batch lines before, batch lines after, output)
+STARTUPS = [
+    (b"ARGS", [b"SET QA=" + b"a" * 120, b"SET QB=" + b"b" * 120, b"SET QC=c"],
+     [b"SET QA=", b"SET QB=", b"SET QC="], args_output(b"ARGS")),
+    (b"ARGS", [b"SET PATH=", b"SET COMSPEC=", b"SET Q="],
+     [b"SET PATH=Z:\\", b"SET COMSPEC=Z:\\COMMAND.COM"], args_output(b"ARGS")),
+    (b"ARGS" + b" w" * 60, [], [], args_output(b"ARGS", *[b"w"] * 60)),
+    (b"ARGS " + b"x" * 118, [], [], args_output(b"ARGS", b"x" * 118)),
+]
+
 # (exit code given, code the batch file sees)
 EXITS = [(0, 0), (3, 3), (99, 99), (255, 255), (256, 0), (300, 44)]
 
@@ -111,6 +129,8 @@ class HostFolder(unittest.TestCase):
             cls.reads.append(s.run(rb"READ C:\R\%d.TXT %d" % (i, capacity), program=PROGRAM))
         cls.operations = [s.run(command, program=PROGRAM) for command, _ in OPERATIONS]
         cls.exits = [s.run(b"EXIT %d" % code, program=PROGRAM) for code, _ in EXITS]
+        cls.startups = [s.run(tail, program=PROGRAM, before=before, after=after)
+                        for tail, before, after, _ in STARTUPS]
         # Typed in lower case, without drive and extension, from elsewhere.
         cls.typed = s.run(b"ARGS", cwd=rb"C:\T", program=rb"\sub\backtest")
         s.execute()
@@ -136,6 +156,12 @@ class HostFolder(unittest.TestCase):
             with self.subTest(code=code):
                 self.assertEqual(run.code, seen)
                 self.assertEqual(run.output, b"")
+
+    def test_startup(self):
+        for (tail, before, _, expected), run in zip(STARTUPS, self.startups):
+            with self.subTest(tail=tail[:20], before=before):
+                self.assertEqual(run.output, expected)
+                self.assertEqual(run.code, 0)
 
     def test_program_path_is_full(self):
         self.assertEqual(self.typed.output, b"2\r\n[C:\\SUB\\BACKTEST.COM]\r\n[ARGS]\r\n")

@@ -78,10 +78,12 @@ def _exit_code_batch():
 class Run:
     """One run of a program in the session; filled in by execute()."""
 
-    def __init__(self, index, command, cwd):
+    def __init__(self, index, command, cwd, before, after):
         self.index = index
         self.command = command
         self.cwd = cwd
+        self.before = list(before)
+        self.after = list(after)
         self.code = None      # exit code as the batch file saw it
         self.output = None    # bytes written to the redirected output
 
@@ -186,11 +188,12 @@ class Session:
 
     # -- runs -------------------------------------------------------------
 
-    def run(self, arguments, cwd=b"C:\\", program=PROGRAM):
+    def run(self, arguments, cwd=b"C:\\", program=PROGRAM, before=(), after=()):
         """Adds a run of program with the command tail arguments (bytes, as
-        typed after the name), started in the DOS folder cwd."""
+        typed after the name), started in the DOS folder cwd. before and
+        after are batch lines around it (such as SET commands)."""
         command = program + (b" " + arguments if arguments else b"")
-        run = Run(len(self.runs), command, cwd)
+        run = Run(len(self.runs), command, cwd, before, after)
         self.runs.append(run)
         return run
 
@@ -204,8 +207,10 @@ class Session:
         for run in self.runs:
             lines.append(run.cwd[:2])
             lines.append(b"CD " + (run.cwd[2:] or b"\\"))
+            lines += run.before
             lines.append(run.command + b" > D:\\OUT%d.TXT" % run.index)
             lines.append(b"CALL D:\\CODE.BAT D:\\CODE%d.TXT" % run.index)
+            lines += run.after
         lines.append(b"EXIT")
         with open(os.path.join(self.d, "RUN.BAT"), "wb") as f:
             f.write(b"\r\n".join(lines) + b"\r\n")
