@@ -6,8 +6,9 @@ Checks the names and texts a DOS or OS/2 system and a BBS file area need
 (upper-case 8.3 names, CR LF text, FILE_ID.DIZ's 10 x 45 box, a guide of at
 most 79 columns that shows every message and exit code), then unpacks the
 archive into a DOSBox drive and does what the guide tells a sysop to do:
-copy SAMPLE.CTL to QUORLIX.CTL beside the program, poll, and run the guide's
-own POLLNODE.BAT.
+copy SAMPLE.CTL to QUORLIX.CTL beside the program, poll, run the guide's own
+POLLNODE.BAT, and check the guide's worked examples against what the program
+really does.
 """
 
 import os
@@ -231,6 +232,43 @@ def exit_code_batch():
     return b"\r\n".join(lines) + b"\r\n"
 
 
+def guide_after(guide, heading):
+    """The block of lines after the line heading (empty lines between them
+    skipped), up to the next empty line."""
+    start = guide.index(heading) + 1
+    while not guide[start]:
+        start += 1
+    return guide[start:guide.index("", start)]
+
+
+def guide_examples(guide):
+    """The guide's worked examples as (command tail, exit code, bytes the
+    output must match): the address table, the outbound table and the
+    name examples, all meant for the sample configuration."""
+    examples = []
+    for line in guide_after(guide, "  Address               Zone  Net  Node  Point  Domain"):
+        address, zone, net, node, point, domain = line.split()[:6]
+        zone = "0" if zone == "(none)" else zone
+        domain = "" if domain == "(none)" else domain
+        examples.append(("POLL HOLD " + address, 0, re.escape(
+            "Command/Flavour : Poll / Hold (%s:%s/%s.%s@%s)\r\n" % (zone, net, node, point, domain))))
+    for line in guide_after(guide, "  Address               Outbound directory"):
+        address, outbound = line.split()[:2]
+        if outbound == "none:":
+            examples.append(("POLL NORMAL " + address, 97, re.escape("ERROR!!\r\n")))
+        else:
+            examples.append(("POLL NORMAL " + address, 0,
+                             r"(pollfile|\(file) %s\\[0-9a-f]{8}\.FLO( already exists\))?\r\n"
+                             % re.escape(outbound)))
+    names = guide_after(guide, "Examples with the sample configuration:")
+    for command, path in zip(names[::2], names[1::2]):
+        tail = command.strip()[len("QUORLIX "):]
+        examples.append((tail, 0, r"(pollfile %s|file %s already exists\))\r\n"
+                         % (re.escape(path.strip()), re.escape(path.strip()))))
+    return [(tail.encode("ascii"), code, pattern.encode("ascii"))
+            for tail, code, pattern in examples]
+
+
 def host_tree(top):
     found = {}
     for folder, dirs, files in os.walk(top):
@@ -283,6 +321,7 @@ class UnderDos(unittest.TestCase):
             f.write("\r\n".join(pollnode + [""]).encode("ascii"))
         with open(os.path.join(d, "RC.BAT"), "wb") as f:
             f.write(exit_code_batch())
+        cls.examples = guide_examples(guide)
 
         batch = [b"@ECHO OFF",
                  b"MD C:\\MAIL",
@@ -293,6 +332,9 @@ class UnderDos(unittest.TestCase):
         for i, (tail, _, _) in enumerate(cls.POLLS):
             batch += [b"QUORLIX %s > D:\\OUT%d.TXT" % (tail, i),
                       b"CALL D:\\RC.BAT D:\\RC%d.TXT" % i]
+        for i, (tail, _, _) in enumerate(cls.examples):
+            batch += [b"QUORLIX %s > D:\\EX%d.TXT" % (tail, i),
+                      b"CALL D:\\RC.BAT D:\\RCEX%d.TXT" % i]
         # Started under DOS by mistake, the OS/2 program only says so.
         batch += [b"QUORLIX2 POLL CRASH 2:280/9 > D:\\OS2.TXT",
                   b"CALL D:\\RC.BAT D:\\RCOS2.TXT"]
@@ -319,6 +361,12 @@ class UnderDos(unittest.TestCase):
                 rest = output.partition(b"Command/Flavour : Poll / ")[2]
                 self.assertTrue(rest.split(b"\r\n", 1)[1].startswith(line + b"\r\n"), output)
 
+    def test_guide_examples(self):
+        for i, (tail, code, pattern) in enumerate(self.examples):
+            with self.subTest(tail=tail):
+                self.assertEqual(self.read(self.d, "RCEX%d.TXT" % i), b"%d\r\n" % code)
+                self.assertRegex(self.read(self.d, "EX%d.TXT" % i), pattern)
+
     def test_os2_program_under_dos(self):
         self.assertEqual(self.read(self.d, "OS2.TXT"),
                          b"QUORLIX2.EXE needs OS/2; under DOS use QUORLIX.COM.\r\n")
@@ -334,15 +382,20 @@ class UnderDos(unittest.TestCase):
         self.assertIn(b"Illegal address detected!\r\n", log)
 
     def test_outbound_made(self):
-        self.assertEqual(host_tree(os.path.join(self.c, "MAIL")), {
-            "OUTBOUND\\": None,
-            "OUTBOUND\\01180001.CLO": 0,
-            "OUTBOUND\\01180002.PNT\\": None,
-            "OUTBOUND\\01180002.PNT\\00000001.CLO": 0,
-            "OTHERNET.015\\": None,
-            "OTHERNET.015\\00010064.PNT\\": None,
-            "OTHERNET.015\\00010064.PNT\\00000003.HLO": 0,
-        })
+        # Exactly the poll files the runs reported, empty, and the
+        # directories that hold them; nothing else.
+        outputs = [self.read(self.d, name) for name in os.listdir(self.d) if name.endswith(".TXT")]
+        outputs.append(self.read(self.c, "QUORLIX", "POLL.LOG"))
+        reported = {path.decode("ascii").upper() for output in outputs
+                    for path in re.findall(rb"Successfully created pollfile C:\\MAIL\\(\S+)\r\n", output)}
+        expected = {path: 0 for path in reported}
+        for path in reported:
+            parts = path.split("\\")
+            for n in range(1, len(parts)):
+                expected["\\".join(parts[:n]) + "\\"] = None
+        self.assertIn("OUTBOUND\\01180001.CLO", expected)
+        self.assertIn("OTHERNET.015\\00010064.PNT\\00000003.HLO", expected)
+        self.assertEqual(host_tree(os.path.join(self.c, "MAIL")), expected)
         self.assertEqual(self.read(self.c, "QUORLIX", "BIN", "QUORLIX.CTL"),
                          self.read(self.c, "QUORLIX", "BIN", "SAMPLE.CTL"))
 
