@@ -19,6 +19,15 @@ EXAMPLE = (b"; domain     outbound base\r\n"
 # LF line ends; the Ctrl-Z at the start of the second line ends the file.
 CUT_SHORT = b"alphanet C:\\MAIL\\OUTBOUND\n\x1abetanet C:\\MAIL\\BETA\n"
 
+
+def comment_lines():
+    """About 25 KB of comment lines holding every byte but the line ends and
+    Ctrl-Z, NULs and bytes above 7Fh included, then one entry."""
+    body = bytes(b for b in range(256) if b not in (0x0A, 0x0D, 0x1A))
+    lines = [b";" + body[i % 200:][:200] for i in range(150)]
+    return b"\n".join(lines) + b"\nalphanet C:\\MAIL\\JUNK\n"
+
+
 CASES = [
     # (program, folder it runs in, command tail, expected after the banner, code)
     # Only the program's own folder counts, not the current one.
@@ -43,6 +52,8 @@ CASES = [
      status(b"Crash", 1, 2, 3, 0) + UNKNOWN_DOMAIN, 97),
     (rb"C:\ZED\QUORLIX.COM", b"C:\\", b"POLL c 2:1/1@betanet",
      status(b"Crash", 2, 1, 1, 0, b"BETANET") + UNKNOWN_DOMAIN, 97),
+    (rb"C:\JUNK\QUORLIX.COM", b"C:\\", b"POLL c 1:2/3",
+     status(b"Crash", 1, 2, 3, 0) + created(rb"C:\MAIL\JUNK\00020003.CLO"), 0),
 ]
 
 
@@ -51,12 +62,13 @@ class Configuration(unittest.TestCase):
     def setUpClass(cls):
         s = cls.session = dosbox.Session()
         com = dosbox.built("QUORLIX_COM", "build/QUORLIX.COM")
-        for folder in ("SUB", "BARE", "EMPTY", "ZED"):
+        for folder in ("SUB", "BARE", "EMPTY", "ZED", "JUNK"):
             s.install(com, folder + "\\QUORLIX.COM")
         s.write(r"SUB\QUORLIX.CTL", EXAMPLE)
         s.write(r"WORK\QUORLIX.CTL", EXAMPLE)
         s.write(r"EMPTY\QUORLIX.CTL", b"; nothing but comments\r\n\r\n")
         s.write(r"ZED\QUORLIX.CTL", CUT_SHORT)
+        s.write(r"JUNK\QUORLIX.CTL", comment_lines())
         s.mkdir("MAIL")
         cls.runs = [s.run(tail, cwd=cwd, program=program)
                     for program, cwd, tail, _, _ in CASES]
@@ -78,6 +90,8 @@ class Configuration(unittest.TestCase):
             "BETA.015\\00010064.HLO",
             "BETA.015\\00010064.PNT\\",
             "BETA.015\\00010064.PNT\\00000003.CLO",
+            "JUNK\\",
+            "JUNK\\00020003.CLO",
             "OUTBOUND\\",
             "OUTBOUND\\00010002.DLO",
             "OUTBOUND\\00010003.FLO",
