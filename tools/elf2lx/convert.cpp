@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 
 namespace {
 
@@ -103,8 +102,9 @@ struct Converter {
     }
 
     std::string stringAt(U32 table, U32 index) const {
-        const Section& s = sections[table];
         std::string out;
+        if (table >= sections.size()) return out;
+        const Section& s = sections[table];
         for (U32 at = s.offset + index; at < s.offset + s.size && at < elf.size() && elf[at]; ++at)
             out += char(elf[at]);
         return out;
