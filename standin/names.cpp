@@ -213,9 +213,13 @@ APIRET resolveName(const char* name, ResolvedName* out) {
         }
     }
     // A doubled separator, or one at the end, leaves a component without
-    // a name; OS/2 takes no such path.
-    for (const std::string& component : components) {
+    // a name; OS/2 takes no such path. Trailing dots are no part of an OS/2
+    // name ("OUT." is OUT); "." and ".." stay what they are.
+    for (std::string& component : components) {
         if (component.empty()) return ERROR_PATH_NOT_FOUND;
+        if (component.find_first_not_of('.') != std::string::npos) {
+            component.erase(component.find_last_not_of('.') + 1);
+        }
         if (component.size() >= (size_t)CCHMAXPATHCOMP) return ERROR_FILENAME_EXCED_RANGE;
     }
 

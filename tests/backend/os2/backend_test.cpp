@@ -194,6 +194,7 @@ TEST_F(Os2Backend, ReportsEntriesButNeverHiddenOrSystemOnes) {
         bool asDirectory;   // matchDirectories true
     } cases[] = {
         {"plain", true, true},       {"PLAIN", true, true},
+        {"plain.", true, true},      {"plain..", true, true},   // trailing dots are no part of a name
         {"folder", false, true},     {"FOLDER", false, true},
         {"readonly", true, true},    {"archived", true, true},
         {"hidden", false, false},    {"system", false, false},
@@ -216,6 +217,8 @@ TEST_F(Os2Backend, ReportsEntriesButNeverHiddenOrSystemOnes) {
 TEST_F(Os2Backend, MakesOneDirectoryLevel) {
     EXPECT_TRUE(makeDirectory("Outbound"));
     EXPECT_TRUE(isDirectory(at("Outbound")));   // created in the case given
+    EXPECT_TRUE(makeDirectory("Out."));
+    EXPECT_TRUE(isDirectory(at("Out")));
     EXPECT_TRUE(makeDirectory("OUTBOUND\\0069002a.PNT"));
     EXPECT_TRUE(isDirectory(at("Outbound/0069002a.PNT")));
     EXPECT_FALSE(makeDirectory("outbound"));            // there, in another case
