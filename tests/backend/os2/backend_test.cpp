@@ -18,19 +18,38 @@
 #include "platform/os2/os2.h"
 #include "platform/platform.h"
 
-// DosOpen and DosExit are wrapped by the linker (--wrap) so that a child
-// process can tell whether exitProgram closed its files before the end.
+// Some OS/2 calls are wrapped by the linker (--wrap): DosOpen and DosExit
+// so that a child process can tell whether exitProgram closed its files
+// before the end; DosFindFirst and DosFindClose to give the return code
+// the stand-in never gives (ERROR_EAS_DIDNT_FIT) and to count the handles.
 extern "C" {
 APIRET __real_DosOpen(PCSZ, PHFILE, PULONG, ULONG, ULONG, ULONG, ULONG, PEAOP2);
 [[noreturn]] VOID __real_DosExit(ULONG, ULONG);
+APIRET __real_DosFindFirst(PCSZ, PHDIR, ULONG, PVOID, ULONG, PULONG, ULONG);
+APIRET __real_DosFindClose(HDIR);
 }
 
 namespace {
 
 std::vector<HFILE> openedHandles;
 const ULONG filesLeftOpen = 200;   // the exit code a child reports that with
+bool easDidntFit = false;          // a found entry is reported with 275
+int searchesOpen = 0;
 
 }  // namespace
+
+extern "C" APIRET __wrap_DosFindFirst(PCSZ name, PHDIR search, ULONG attribute, PVOID buffer,
+                                      ULONG size, PULONG count, ULONG level) {
+    APIRET rc = __real_DosFindFirst(name, search, attribute, buffer, size, count, level);
+    if (rc == NO_ERROR) ++searchesOpen;
+    return rc == NO_ERROR && easDidntFit ? ERROR_EAS_DIDNT_FIT : rc;
+}
+
+extern "C" APIRET __wrap_DosFindClose(HDIR search) {
+    APIRET rc = __real_DosFindClose(search);
+    if (rc == NO_ERROR) --searchesOpen;
+    return rc;
+}
 
 extern "C" APIRET __wrap_DosOpen(PCSZ name, PHFILE file, PULONG action, ULONG size, ULONG attribute,
                                  ULONG flags, ULONG mode, PEAOP2 eas) {
@@ -212,6 +231,17 @@ TEST_F(Os2Backend, ReportsEntriesButNeverHiddenOrSystemOnes) {
     // Each test releases its search handle: far more tests than OS/2 or
     // the stand-in has handles.
     for (int i = 0; i < 100; ++i) ASSERT_TRUE(entryExists("plain", false)) << i;
+    EXPECT_EQ(searchesOpen, 0);
+}
+
+TEST_F(Os2Backend, CountsAnEntryWhoseExtendedAttributesDidNotFit) {
+    writeFile(at("plain"), "x");
+    easDidntFit = true;
+    EXPECT_TRUE(entryExists("plain", false));
+    EXPECT_TRUE(entryExists("PLAIN", true));
+    EXPECT_FALSE(entryExists("missing", true));
+    easDidntFit = false;
+    EXPECT_EQ(searchesOpen, 0);   // the handle of such a search is released too
 }
 
 TEST_F(Os2Backend, MakesOneDirectoryLevel) {
