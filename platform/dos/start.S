@@ -1,7 +1,9 @@
 # Entry of QUORLIX.COM. DOS loads the image at offset 100h of one segment,
 # with CS = DS = ES = SS = the PSP and SP near the top of that segment.
 # The compiled code is 16-bit code that addresses through 32-bit registers,
-# so the upper half of ESP must be zero before the first C++ call.
+# so the upper half of ESP must be zero before the first C++ call. In
+# QUORLIX.COM the unpacking stub (unpack.S) runs first and jumps here with
+# its own values in the general registers: nothing here reads them.
 #
 # Before C++ runs, the two texts of the argument vector are copied here into
 # .bss (startup.cpp splits them): the command tail from the PSP and the

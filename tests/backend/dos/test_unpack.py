@@ -1,0 +1,80 @@
+"""The unpacking stub of packed .COM files under DOSBox, on images made to
+reach the corners of the format: incompressible bytes, long runs, matches
+at the largest distance and just past it, streams ending anywhere in a
+group. Each image is a small program that writes its own unpacked bytes to
+standard output, so the output must equal the image exactly.
+"""
+
+import os
+import random
+import struct
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e", "dos"))
+sys.path.insert(0, os.path.join(ROOT, "platform", "dos"))
+import dosbox  # noqa: E402
+import pack  # noqa: E402
+
+
+def echo_image(payload):
+    """A .COM that writes itself, payload included, to handle 1 and ends."""
+    size = 18 + len(payload)
+    code = (b"\xb4\x40"                              # mov ah, 40h
+            b"\xbb\x01\x00"                          # mov bx, 1
+            b"\xb9" + struct.pack("<H", size) +      # mov cx, size
+            b"\xba\x00\x01"                          # mov dx, 100h
+            b"\xcd\x21"                              # int 21h
+            b"\xb8\x00\x4c"                          # mov ax, 4C00h
+            b"\xcd\x21")                             # int 21h
+    return code + payload
+
+
+def payloads():
+    rng = random.Random(1)
+    noise = bytes(rng.randrange(256) for _ in range(6000))
+    block = noise[:300]
+    cases = {
+        "BARE": b"",
+        "NOISE": noise,
+        "ZEROS": bytes(20000),
+        "FAR": block + noise[300:300 + 4096 - 300] + block,        # distance 4096
+        "TOOFAR": block + noise[300:300 + 4097 - 300] + block,     # distance 4097
+        "BYTES": bytes(range(256)) * 3,
+    }
+    # Streams that end on every item of a group.
+    for n in range(8):
+        cases["END%d" % n] = b"ab" * 20 + noise[:n]
+    return cases
+
+
+class Unpack(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        with open(dosbox.built("QUORLIX_UNPACK_STUB", "build/platform/dos/UNPACK.BIN"), "rb") as f:
+            stub = f.read()
+        s = cls.session = dosbox.Session()
+        cls.images = {}
+        cls.runs = {}
+        for name, payload in payloads().items():
+            image = echo_image(payload)
+            cls.images[name] = image
+            s.write(name + ".COM", pack.pack(stub, image))
+            cls.runs[name] = s.run(b"", program=b"C:\\" + name.encode() + b".COM")
+        s.execute()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def test_output_is_the_image(self):
+        for name, run in self.runs.items():
+            with self.subTest(image=name):
+                self.assertEqual(run.output, self.images[name])
+                self.assertEqual(run.code, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
