@@ -11,22 +11,35 @@
 #
 # The PSP, at offset 0 of the program's one segment, as far as it is read:
 #
-#   offset   bytes  contents
-#   002Ch    2      segment of the environment block
-#   0080h    1      n, the length of the command tail (0..127)
-#   0081h    n      the tail as typed after the program name: leading
-#                   blanks, case, quotes and TABs kept; redirections are
-#                   already taken out by the shell
-#   0081h+n  1      CR (0Dh), not counted in n
+#   002Ch    +----------------------+
+#            | environment segment  |  word
+#            +----------------------+
+#            :                      :
+#   0080h    +----------------------+
+#            | n                    |  length of the tail, 0..127
+#   0081h    +----------------------+
+#            | tail                 |  n bytes as typed after the name:
+#            |                      |  leading blanks, case, quotes and TABs
+#            |                      |  kept; the shell has taken out the
+#            |                      |  redirections
+#   0081h+n  +----------------------+
+#            | CR (0Dh)             |  not counted in n
+#            +----------------------+
 #
 # The environment block, at offset 0 of its own segment (DOS 3.0 on):
 #
-#   offset   contents
-#   0        "NAME=value" NUL          one ASCIZ string per variable
-#   ...      "NAME=value" NUL
-#   e        NUL                       an empty string ends the variables
-#   e+1      count word                strings that follow (1)
-#   e+3      "C:\SUB\QUORLIX.COM" NUL  the program's full path, upper case
+#   0        +----------------------+
+#            | "NAME=value" NUL     |  one ASCIZ string per variable
+#            | ...                  |
+#            | "NAME=value" NUL     |
+#   e        +----------------------+
+#            | NUL                  |  an empty string ends the variables
+#   e+1      +----------------------+
+#            | count word (1)       |  strings that follow
+#   e+3      +----------------------+
+#            | "C:\SUB\QUORLIX.COM" |  the program's full path, upper case
+#            | NUL                  |
+#            +----------------------+
 #
 # With no variables at all, e is 0, and DOSBox then writes a second NUL
 # before the count word (a count's low byte is never 0).
