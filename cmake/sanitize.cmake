@@ -3,7 +3,9 @@
 #   -DQUORLIX_SANITIZE=ON  builds every host test program (every executable that
 #                          links GoogleTest) with AddressSanitizer and
 #                          UndefinedBehaviorSanitizer; the first report ends the
-#                          program with a failure.
+#                          program with a failure. The target host_tests
+#                          builds them, and the tests sanitize_<program> run
+#                          them (ctest -R '^sanitize_').
 #   otherwise, when valgrind is found, core_tests16 and core_tests32 also run
 #   under valgrind as the CTest tests valgrind_core_tests16/32.
 #
@@ -43,9 +45,15 @@ endfunction()
 function(quorlix_add_host_checks)
     if(QUORLIX_SANITIZE)
         quorlix_collect_host_tests(${CMAKE_SOURCE_DIR} hostTests)
+        # host_tests builds just these and the sanitize_* tests run just them,
+        # so that a sanitizer build need not make and run everything twice.
+        add_custom_target(host_tests)
         foreach(target IN LISTS hostTests)
             target_compile_options(${target} PRIVATE ${QUORLIX_SANITIZE_FLAGS})
             target_link_options(${target} PRIVATE ${QUORLIX_SANITIZE_FLAGS})
+            add_dependencies(host_tests ${target})
+            add_test(NAME sanitize_${target} COMMAND ${target})
+            set_tests_properties(sanitize_${target} PROPERTIES TIMEOUT 900)
         endforeach()
         message(STATUS "Sanitizers on for: ${hostTests}")
     elseif(QUORLIX_VALGRIND)
