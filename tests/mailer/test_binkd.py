@@ -9,11 +9,12 @@ quits (binkd -p). Crash, normal and direct polls make A call B, and the poll
 of a node is removed after the good session; a hold poll makes no call and
 stays.
 
-binkd on Linux finds flow files whatever their case, but it builds the name
-of a point directory itself, in lower case (0069002a.pnt): it calls the point
-and cannot remove the poll under our 0069002a.PNT. On DOS and OS/2 names are
-case-insensitive, so the names stay as the format fixes them, and the removal
-is checked for node polls only.
+binkd on Linux finds flow files whatever their case and calls a point whose
+poll lies in our 0069002a.PNT; but for the session it builds the name of the
+point directory itself, in lower case (0069002a.pnt, which it makes for its
+busy flags), finds no poll there and leaves ours in place. On DOS and OS/2
+names are case-insensitive, so the names stay as the format fixes them, and
+the removal is checked for node polls only.
 
 Every wait is bounded, and every binkd this starts is stopped by its pid.
 
@@ -137,25 +138,38 @@ class Binkd:
         while time.monotonic() < deadline:
             if line in self.text():
                 return True
-            if self.process.poll() is not None:
+            if self.ended(0):
                 return line in self.text()
             time.sleep(0.05)
         return line in self.text()
 
+    def ended(self, timeout):
+        """True once the process has ended, within timeout. It is left
+        unreaped, so that its pid still names its group."""
+        deadline = time.monotonic() + timeout
+        while True:
+            if self.process.returncode is not None or os.waitid(
+                    os.P_PID, self.process.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT):
+                return True
+            if time.monotonic() >= deadline:
+                return False
+            time.sleep(0.05)
+
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
+        """Terminates, then kills, the process and what it forked (binkd
+        forks one per session), all in the group that its pid names; the
+        process is reaped last, so that no other process can have taken that
+        id in between."""
+        if self.process.returncode is not None:
+            return
+        for sig in (signal.SIGTERM, signal.SIGKILL):
             try:
-                self.process.wait(timeout=STOP_TIMEOUT)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait(timeout=STOP_TIMEOUT)
-        # binkd forks a process per session; any still alive are in the
-        # group that this process led, whose id is its pid.
-        try:
-            os.killpg(self.process.pid, signal.SIGKILL)
-        except (ProcessLookupError, PermissionError):
-            pass
+                os.killpg(self.process.pid, sig)
+            except ProcessLookupError:
+                pass
+            if sig == signal.SIGTERM:
+                self.ended(STOP_TIMEOUT)
+        self.process.wait(timeout=STOP_TIMEOUT)
 
 
 def common(name, folder, top, address):
@@ -220,10 +234,9 @@ class MailerCase:
             self.assertNotIn(line, process.text(),
                              "%s logged %r\n%s" % (process.name, line, reports()))
 
-        try:
-            a.process.wait(timeout=CALL_TIMEOUT)
-        except subprocess.TimeoutExpired:
+        if not a.ended(CALL_TIMEOUT):
             self.fail("A did not quit\n" + reports())
+        a.stop()
         self.assertEqual(a.process.returncode, 0,
                          "A ended with %d\n%s" % (a.process.returncode, reports()))
 
