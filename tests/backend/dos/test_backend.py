@@ -118,6 +118,7 @@ class HostFolder(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         s = cls.session = dosbox.Session()
+        cls.addClassCleanup(cls.session.close)
         s.install(dosbox.built("QUORLIX_BACKTEST_COM", "build/tests/backend/dos/BACKTEST.COM"),
                   r"SUB\BACKTEST.COM")
         s.write(r"T\FILE.TXT", b"some text")
@@ -134,10 +135,6 @@ class HostFolder(unittest.TestCase):
         # Typed in lower case, without drive and extension, from elsewhere.
         cls.typed = s.run(b"ARGS", cwd=rb"C:\T", program=rb"\sub\backtest")
         s.execute()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
 
     def test_read_text_line(self):
         for (data, capacity, calls), run in zip(READS, self.reads):
@@ -179,16 +176,13 @@ class Attributes(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         s = cls.session = dosbox.Session()
+        cls.addClassCleanup(cls.session.close)
         s.install(dosbox.built("QUORLIX_BACKTEST_COM", "build/tests/backend/dos/BACKTEST.COM"),
                   r"SUB\BACKTEST.COM")
         s.floppy("A", dirs=IMAGE_DIRS, files=IMAGE_FILES, attributes=IMAGE_ATTRIBUTES)
         cls.listing = s.image_list("A")
         cls.runs = [s.run(command, program=PROGRAM) for command, _ in IMAGE_OPERATIONS]
         s.execute()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
 
     def test_operations(self):
         for (command, expected), run in zip(IMAGE_OPERATIONS, self.runs):

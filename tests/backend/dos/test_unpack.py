@@ -56,6 +56,7 @@ class Unpack(unittest.TestCase):
         with open(dosbox.built("QUORLIX_UNPACK_STUB", "build/platform/dos/UNPACK.BIN"), "rb") as f:
             stub = f.read()
         s = cls.session = dosbox.Session()
+        cls.addClassCleanup(cls.session.close)
         cls.images = {}
         cls.runs = {}
         for name, payload in payloads().items():
@@ -64,10 +65,6 @@ class Unpack(unittest.TestCase):
             s.write(name + ".COM", pack.pack(stub, image))
             cls.runs[name] = s.run(b"", program=b"C:\\" + name.encode() + b".COM")
         s.execute()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
 
     def test_output_is_the_image(self):
         for name, run in self.runs.items():

@@ -45,13 +45,10 @@ class CommandLine(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = dosbox.Session()
+        cls.addClassCleanup(cls.session.close)
         cls.session.install(dosbox.built("QUORLIX_COM", "build/QUORLIX.COM"))
         cls.runs = [cls.session.run(tail) for tail, _, _ in CASES]
         cls.session.execute()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
 
     def test_output_and_exit_code(self):
         for (tail, expected, code), run in zip(CASES, self.runs):

@@ -61,6 +61,7 @@ class Configuration(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         s = cls.session = dosbox.Session()
+        cls.addClassCleanup(cls.session.close)
         com = dosbox.built("QUORLIX_COM", "build/QUORLIX.COM")
         for folder in ("SUB", "BARE", "EMPTY", "ZED", "JUNK"):
             s.install(com, folder + "\\QUORLIX.COM")
@@ -73,10 +74,6 @@ class Configuration(unittest.TestCase):
         cls.runs = [s.run(tail, cwd=cwd, program=program)
                     for program, cwd, tail, _, _ in CASES]
         s.execute()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
 
     def test_output_and_exit_code(self):
         for (program, cwd, tail, expected, code), run in zip(CASES, self.runs):

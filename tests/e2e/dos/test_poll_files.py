@@ -118,6 +118,7 @@ class PollFiles(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         s = cls.session = dosbox.Session()
+        cls.addClassCleanup(cls.session.close)
         com = dosbox.built("QUORLIX_COM", "build/QUORLIX.COM")
         for folder in ("SUB", "LONG", "DEEP", "BIG"):
             s.install(com, folder + "\\QUORLIX.COM")
@@ -135,10 +136,6 @@ class PollFiles(unittest.TestCase):
         cls.runs = [s.run(tail, program=b"C:\\%s\\QUORLIX.COM" % folder)
                     for folder, tail, _, _ in CASES]
         s.execute()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
 
     def test_output_and_exit_code(self):
         for (folder, tail, expected, code), run in zip(CASES, self.runs):
@@ -178,6 +175,7 @@ class HiddenEntries(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         s = cls.session = dosbox.Session()
+        cls.addClassCleanup(cls.session.close)
         s.install(dosbox.built("QUORLIX_COM", "build/QUORLIX.COM"), r"IMG\QUORLIX.COM")
         s.write(r"IMG\QUORLIX.CTL", b"alphanet A:\\OUT\r\n")
         s.floppy("A", dirs=["OUT"],
@@ -185,10 +183,6 @@ class HiddenEntries(unittest.TestCase):
         cls.listing = {d: s.image_list("A", d) for d in ("", "OUT")}
         cls.runs = [s.run(tail, program=rb"C:\IMG\QUORLIX.COM") for tail, _, _ in IMAGE_CASES]
         s.execute()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
 
     def test_output_and_exit_code(self):
         for (tail, expected, code), run in zip(IMAGE_CASES, self.runs):
