@@ -17,6 +17,39 @@
         .text
         .globl  _start
 _start:
+        # The program proper is code that needs an 80386, and so is this
+        # stub below the check (shifts by a count). On an 8086 or 286 it
+        # would hang the machine: first the classic FLAGS test, in 8086
+        # instructions only. Bits 12-15 of FLAGS cannot be cleared on an
+        # 8086/8088 and cannot be set in real mode on a 286.
+        pushf
+        popw    %ax
+        movw    %ax, %cx                # FLAGS as DOS left them
+        andw    $0x0fff, %ax
+        pushw   %ax
+        popf
+        pushf
+        popw    %ax
+        andw    $0xf000, %ax
+        cmpw    $0xf000, %ax
+        je      old                     # 8086 or 8088
+        movw    %cx, %ax
+        orw     $0xf000, %ax
+        pushw   %ax
+        popf
+        pushf
+        popw    %ax
+        pushw   %cx
+        popf                            # FLAGS back as they were
+        testw   $0xf000, %ax
+        jnz     unpack                  # 80386 or later
+old:
+        movw    $tooOld, %dx
+        movb    $0x09, %ah
+        int     $0x21
+        movw    $0x4cff, %ax
+        int     $0x21
+unpack:
         cld
         movw    $0x100, %si
         movw    header + 2, %bx         # high
@@ -62,6 +95,9 @@ next:
 done:
         movw    $0x100, %ax
         jmp     *%ax
+
+tooOld:
+        .ascii  "Quorlix needs an 80386 or later processor.\r\n$"
 
 # Filled in by pack.py: the file's length and `high`.
 header:
