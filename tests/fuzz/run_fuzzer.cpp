@@ -7,10 +7,12 @@
 //
 // Whatever the input: the run ends with one of the documented exit codes,
 // after the banner, with no file left open, nothing written into any file
-// and no path longer than its buffer handed to the system.
+// and no path longer than its buffer handed to the system; a request that
+// succeeded succeeds again, unchanged, when repeated.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,51 @@
 #include "core/messages.h"
 #include "core/types.h"
 #include "tests/fuzz/fuzz_system.h"
+
+namespace {
+
+int runOnce(const std::vector<std::string>& words) {
+    std::memset(&pollRequest, 0, sizeof pollRequest);
+    std::memset(&domainTable, 0, sizeof domainTable);
+    fuzzsys::console.clear();
+    // Each word in a block of its own exact size, as separate arguments are.
+    std::vector<char*> argv;
+    for (const std::string& word : words) {
+        char* copy = new char[word.size() + 1];
+        std::memcpy(copy, word.c_str(), word.size() + 1);
+        argv.push_back(copy);
+    }
+    argv.push_back(nullptr);
+
+    int code;
+    fuzzsys::exitArmed = true;
+    if (setjmp(fuzzsys::exitJump) == 0) {
+        code = quorlixMain((int)words.size(), argv.data());
+        fuzzsys::exitArmed = false;
+    } else {
+        code = fuzzsys::exitCode;
+    }
+    for (char* copy : argv) delete[] copy;
+    return code;
+}
+
+void checkRun(int code) {
+    static const int documented[] = {0, 1, 2, 3, 97, 98, 99};
+    bool known = false;
+    for (int c : documented) known = known || code == c;
+    if (!known) fuzzsys::fault("undocumented exit code " + std::to_string(code));
+    const std::string banner = MSG_BANNER MSG_TAGLINE;
+    if (fuzzsys::console.compare(0, banner.size(), banner) != 0) fuzzsys::fault("no banner first");
+    if (fuzzsys::openCount() != 0) fuzzsys::fault("a file left open at the end of the run");
+    for (const auto& file : fuzzsys::files) {
+        if (!file.second.directory && file.first.find("QUORLIX.CTL") == std::string::npos &&
+            !file.second.content.empty()) {
+            fuzzsys::fault("something written into " + file.first);
+        }
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 8192) return 0;
@@ -52,38 +99,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzzsys::files[dir + "QUORLIX.CTL"].content = input.substr(at);
     }
 
-    std::memset(&pollRequest, 0, sizeof pollRequest);
-    std::memset(&domainTable, 0, sizeof domainTable);
-    // Each word in a block of its own exact size, as separate arguments are.
-    std::vector<char*> argv;
-    for (const std::string& word : words) {
-        char* copy = new char[word.size() + 1];
-        std::memcpy(copy, word.c_str(), word.size() + 1);
-        argv.push_back(copy);
-    }
-    argv.push_back(nullptr);
-
-    int code;
-    fuzzsys::exitArmed = true;
-    if (setjmp(fuzzsys::exitJump) == 0) {
-        code = quorlixMain((int)words.size(), argv.data());
-        fuzzsys::exitArmed = false;
-    } else {
-        code = fuzzsys::exitCode;
-    }
-    for (char* copy : argv) delete[] copy;
-
-    static const int documented[] = {0, 1, 2, 3, 97, 98, 99};
-    bool known = false;
-    for (int c : documented) known = known || code == c;
-    if (!known) fuzzsys::fault("undocumented exit code " + std::to_string(code));
-    if (fuzzsys::console.compare(0, sizeof MSG_BANNER MSG_TAGLINE - 1, MSG_BANNER MSG_TAGLINE) != 0) fuzzsys::fault("no banner first");
-    if (fuzzsys::openCount() != 0) fuzzsys::fault("a file left open at the end of the run");
-    for (const auto& file : fuzzsys::files) {
-        if (!file.second.directory && file.first.find("QUORLIX.CTL") == std::string::npos &&
-            !file.second.content.empty()) {
-            fuzzsys::fault("something written into " + file.first);
-        }
+    int code = runOnce(words);
+    checkRun(code);
+    if (code == 0) {
+        // The flow file is there now: the same request again finds it and
+        // creates nothing.
+        std::map<std::string, fuzzsys::Entry> before = fuzzsys::files;
+        int again = runOnce(words);
+        checkRun(again);
+        if (again != 0) fuzzsys::fault("a repeated request ended with " + std::to_string(again));
+        if (fuzzsys::files.size() != before.size()) fuzzsys::fault("a repeated request created something");
     }
     return 0;
 }
