@@ -285,7 +285,8 @@ TEST(AddressModel, LengthsAroundTheLimits) {
     // Texts of 95 to 105 characters after up to three blanks (the working copy
     // holds 99), and domains of 6 to 11 characters (the field holds 8), with
     // the long part in each position.
-    Checker checker;
+    Reach reach;
+    Checker checker(&reach);
     Random r{0x99};
     for (int blanks = 0; blanks <= 3; ++blanks) {
         for (size_t length = 95; length <= 105; ++length) {
@@ -320,6 +321,9 @@ TEST(AddressModel, LengthsAroundTheLimits) {
     checker.check("   1:2/3 " + std::string(91, 'x'));
     checker.check(std::string(1000, ' ') + "1:2/3");
     checker.check("1:2/3" + std::string(1000, ' '));
+    EXPECT_GT(reach.refusals[(int)model::Refusal::TooLong], 500);
+    EXPECT_GT(reach.refusals[(int)model::Refusal::LongDomain], 500);
+    EXPECT_GT(reach.refusals[(int)model::Refusal::None], 500);
 }
 
 }  // namespace
