@@ -194,7 +194,7 @@ std::string structured(Random& r) {
     return out;
 }
 
-// Pieces in any order: separators at odd places, missing parts.
+// Pieces in any order: separators at odd places, pieces missing.
 std::string jumbled(Random& r) {
     std::string out;
     for (unsigned pieces = 1 + r.below(8); pieces > 0; --pieces) {
@@ -284,7 +284,7 @@ TEST(AddressModel, GeneratedAddresses) {
 TEST(AddressModel, LengthsAroundTheLimits) {
     // Texts of 95 to 105 characters after up to three blanks (the working copy
     // holds 99), and domains of 6 to 11 characters (the field holds 8), with
-    // the long part in each position.
+    // the long stretch in each position.
     Reach reach;
     Checker checker(&reach);
     Random r{0x99};
