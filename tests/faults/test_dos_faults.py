@@ -46,6 +46,7 @@ class DosFaults(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         s = cls.session = FaultSession()
+        cls.addClassCleanup(s.close)
         com = dosbox.built("QUORLIX_COM", "build/QUORLIX.COM")
         readonly = s.cdrom("F")
         hidden = os.path.join(s.root, "isosource")
@@ -91,10 +92,6 @@ class DosFaults(unittest.TestCase):
                     for index, c in enumerate(cases.FAULT_CASES)]
         s.execute()
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
-
     def test_message_and_exit_code(self):
         for index, (c, run) in enumerate(zip(cases.FAULT_CASES, self.runs)):
             with self.subTest(c["name"]):
@@ -111,6 +108,7 @@ class DosLoadAndBadInput(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         s = cls.session = dosbox.Session()
+        cls.addClassCleanup(s.close)
         com = dosbox.built("QUORLIX_COM", "build/QUORLIX.COM")
         # The storm: a new flow file, and one that is there and not empty.
         s.install(com, r"STORM\QUORLIX.COM")
@@ -147,10 +145,6 @@ class DosLoadAndBadInput(unittest.TestCase):
         cls.tail_runs = [s.run(tail, program=program(b"BARE")) for tail, _, _ in cls.tails]
         cls.before = snapshot(s.c)
         s.execute()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
 
     def test_storm_creates_once(self):
         path = b"C:\\STORM\\OUT\\0069002a.CLO"
