@@ -122,8 +122,9 @@ def _comments(total):
     """About total bytes of comment lines holding every byte but the line
     ends and Ctrl-Z."""
     body = bytes(b for b in range(256) if b not in (0x0A, 0x0D, 0x1A))
-    line = b";" + body[:120] + b"\r\n"
-    return line * (total // len(line))
+    # Three lines hold them all, each short enough to be read in one piece.
+    lines = b"".join(b";" + body[i:i + 120] + b"\r\n" for i in range(0, len(body), 120))
+    return lines * (total // len(lines))
 
 
 def _entry(folder):

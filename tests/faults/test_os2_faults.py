@@ -14,6 +14,7 @@ import argparse
 import os
 import shutil
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -36,11 +37,23 @@ def host(path):
 class Os2Faults(unittest.TestCase):
     count = 0
 
-    def folder(self):
+    def folder(self, public=False):
+        """A fresh case folder. public: one that nobody can reach as well,
+        with a copy of the program (the build tree may lie in a folder only
+        root can enter); it lies in the system's temporary folder, which
+        need not keep extended attributes."""
         Os2Faults.count += 1
-        folder = os.path.join(ARGS.scratch, "case%03d" % Os2Faults.count)
-        shutil.rmtree(folder, ignore_errors=True)
+        if public:
+            folder = tempfile.mkdtemp(prefix="quorlix-faults-")
+            os.chmod(folder, 0o755)
+            self.addCleanup(shutil.rmtree, folder, True)
+            self.addCleanup(shutil.rmtree, folder + ".outputs", True)
+        else:
+            folder = os.path.join(ARGS.scratch, "case%03d" % Os2Faults.count)
+            shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(os.path.join(folder, "prog"))
+        if public:
+            shutil.copy(ARGS.program, os.path.join(folder, "prog", "quorlix2"))
         for sub in DRIVES.values():
             os.makedirs(os.path.join(folder, sub))
         os.makedirs(os.path.join(folder, "c", "MAIL"))
@@ -50,7 +63,8 @@ class Os2Faults(unittest.TestCase):
         return standin_env({k: os.path.join(folder, v) for k, v in DRIVES.items()})
 
     def run_one(self, folder, words, argv0=b"prog/quorlix2", uid=None):
-        return start_runs(ARGS.program, folder, [(argv0, words)], self.env(folder), uid=uid)[0]
+        program = os.path.join(folder, "prog", "quorlix2") if uid is not None else ARGS.program
+        return start_runs(program, folder, [(argv0, words)], self.env(folder), uid=uid)[0]
 
     def assertRun(self, run, screen, code):
         self.assertEqual(run.screen, BANNER + screen)
@@ -60,7 +74,7 @@ class Os2Faults(unittest.TestCase):
     def test_faults_change_nothing(self):
         for index, c in enumerate(cases.FAULT_CASES):
             with self.subTest(c["name"]):
-                folder = self.folder()
+                folder = self.folder(public=c["place"] == "readonly")
                 with open(os.path.join(folder, "prog", "QUORLIX.CTL"), "wb") as f:
                     f.write(cases.config_of(index, c))
                 top = os.path.join(folder, HOST_OF_PLACE[c["place"]], "K%02d" % index)
