@@ -96,7 +96,7 @@ def start_runs(program, folder, runs, env, uid=None):
             output_path = os.path.join(scratch, "run%d" % index)
             output = os.open(output_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
             pid = os.fork()
-            if pid == 0:   # the child: no Python beyond plain system calls
+            if pid == 0:   # the child: plain system calls up to the exec
                 try:
                     os.close(gate_in)
                     os.setsid()
@@ -159,8 +159,8 @@ def _collect(children):
             else:
                 del open_masters[master]
     for child in children:
-        remaining = max(0.1, deadline - time.monotonic())
-        while child[4] is None and time.monotonic() < deadline + remaining:
+        # A run whose terminal closed is about to end; a few seconds more.
+        while child[4] is None and time.monotonic() < deadline + 5:
             pid, status = os.waitpid(child[0], os.WNOHANG)
             if pid:
                 child[4] = os.waitstatus_to_exitcode(status)
@@ -205,8 +205,6 @@ class FaultSession(dosbox.Session):
         subprocess.run(command + [source], check=True, timeout=60,
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.mounts.append(b"IMGMOUNT %s %s -t iso" % (letter.encode(), image.encode()))
-        self.images_read_only = getattr(self, "images_read_only", {})
-        self.images_read_only[letter.upper()] = image
         return image
 
     def execute(self):
