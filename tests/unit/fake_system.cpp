@@ -127,7 +127,8 @@ int sysRead(SysFile file, char* buffer, int size) {
     OpenedFile& handle = handles.at(file);
     const Entry& entry = files.at(handle.path);
     size_t end = entry.content.size();
-    if (entry.failReadAt >= 0 && handle.position + size > (size_t)entry.failReadAt) {
+    // An error offset past the end is never reached: the file ends first.
+    if (entry.failReadAt >= 0 && (size_t)entry.failReadAt < end) {
         if (handle.position >= (size_t)entry.failReadAt) return -1;
         end = (size_t)entry.failReadAt;
     }
