@@ -33,6 +33,9 @@ void appendFilePiece(char* path, const char* piece) {
 void ensureDirectory(const char* path) {
     if (entryExists(path, true)) return;
     if (makeDirectory(path)) return;
+    // Another run (or the mailer) may have made it between the test and
+    // our attempt: that is no failure.
+    if (entryExists(path, true)) return;
     noDirectory(path);
 }
 

@@ -133,9 +133,6 @@ class Os2Faults(unittest.TestCase):
     def test_storm_on_a_new_flow_file(self):
         self.assertEqual(self.storm(outbound=True), (1, b""))
 
-    @unittest.skip("two runs racing for a new outbound directory: the one whose "
-                   "makeDirectory comes second ends with exit 2 until ensureDirectory "
-                   "looks again after a failed makeDirectory")
     def test_storm_on_a_new_outbound(self):
         self.assertEqual(self.storm(outbound=False), (1, b""))
 

@@ -15,6 +15,7 @@ namespace fake {
 std::map<std::string, Entry> files;
 std::string console;
 std::vector<std::string> calls;
+std::vector<std::string> madeMeanwhile;
 
 namespace {
 
@@ -50,6 +51,7 @@ void reset() {
     console.clear();
     calls.clear();
     handles.clear();
+    madeMeanwhile.clear();
 }
 
 void addFile(const std::string& path, const std::string& content) {
@@ -100,6 +102,10 @@ bool sysFindEntry(const char* path, bool matchDirectories) {
 
 bool sysMakeDir(const char* path) {
     calls.push_back(std::string("mkdir ") + path);
+    if (std::find(madeMeanwhile.begin(), madeMeanwhile.end(), path) != madeMeanwhile.end()) {
+        files[path].directory = true;
+        return false;
+    }
     if (files.count(path) || !directoryExists(parentOf(path)) || isRoot(path)) return false;
     files[path].directory = true;
     return true;

@@ -17,6 +17,10 @@ struct Entry {
     long failReadAt = -1;       // a read that reaches this offset fails
 };
 
+// Directories that another process makes just before ours tries: making one
+// of them fails, and afterwards it exists.
+extern std::vector<std::string> madeMeanwhile;
+
 // Entry names are taken exactly as the core builds them. The root ("") and
 // drive roots ("C:") always exist.
 extern std::map<std::string, Entry> files;

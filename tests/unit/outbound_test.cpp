@@ -161,6 +161,13 @@ TEST_F(Outbound, Failures) {
     EXPECT_EQ(fake::files["C:\\MAIL\\OUT\\00010002.CLO"].content, "mail");
 }
 
+TEST_F(Outbound, DirectoryMadeMeanwhileByAnotherRun) {
+    fake::madeMeanwhile = {"C:\\MAIL\\OUT", "C:\\MAIL\\OUT\\00010002.PNT"};
+    fake::Outcome out = poll("c", "1:1/2.3");
+    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_EQ(tail(out), "Successfully created pollfile C:\\MAIL\\OUT\\00010002.PNT\\00000003.CLO\r\n");
+}
+
 TEST_F(Outbound, DirectoriesStayAfterLaterFailure) {
     fake::addFile("C:\\MAIL\\OUT\\00010002.PNT");   // hidden: not reported, and not creatable
     fake::files["C:\\MAIL\\OUT\\00010002.PNT"].hidden = true;
