@@ -28,6 +28,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e", "os2"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e", "dos"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
 import dosbox  # noqa: E402
 

@@ -6,6 +6,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import dosbox  # noqa: E402
 from texts import BANNER, NO_CONFIG, UNKNOWN_DOMAIN, created, status  # noqa: E402
 

@@ -17,6 +17,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import dosbox  # noqa: E402
 from texts import (BANNER, already_there, created, no_directory, not_created,  # noqa: E402
                    status)

@@ -8,7 +8,7 @@ directory. What reaches the screen (the pty, set to pass bytes unchanged) is
 compared byte for byte, with the exit code; standard output and standard
 error must stay empty, since OS/2 writes to the screen only.
 
-Usage: test_quorlix2.py --program build/quorlix2 --messages core/messages.h
+Usage: test_quorlix2.py --program build/quorlix2
                         --scratch <folder on a file system with user xattrs>
 """
 
@@ -16,7 +16,6 @@ import argparse
 import errno
 import fcntl
 import os
-import re
 import select
 import shutil
 import subprocess
@@ -29,19 +28,13 @@ from pathlib import Path
 ARGS = None
 RUN_TIMEOUT = 30  # seconds; a run takes milliseconds, this only bounds a hang
 
-TAGLINE = b"An extended Vendry utility for Binkley-style mailers\r\n\r\n"
-USAGE = (b"\r\nInvalid command line detected!\r\n"
-         b"Calling syntax for Quorlix:\r\n"
-         b"\r\n     Quorlix <action> <flavour> <address>\r\n\r\n"
-         b"Where: <action>  can be POLL\r\n"
-         b"       <flavour> can be either CRASH, DIRECT, NORMAL, HOLD\r\n"
-         b"       <address> can be any {abbreviated} 5d-Fido-Address\r\n"
-         b"\r\n")
-ILLEGAL = b"Illegal address detected!\r\nAt least the <net>/<node> info is needed.\r\n"
-NO_CONFIG = (b"Error while reading config file QUORLIX.CTL\r\n"
-             b"Make sure that you have a valid config file\r\n")
-NO_DOMAIN = (b"ERROR!!\r\nSpecified domain not found in internal list.\r\n"
-             b"Check your command line an Quorlix.Ctl.\r\n")
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+import texts  # noqa: E402
+
+USAGE = texts.USAGE
+ILLEGAL = texts.ILLEGAL_ADDRESS
+NO_CONFIG = texts.NO_CONFIG
+NO_DOMAIN = texts.UNKNOWN_DOMAIN
 
 
 def status(text):
@@ -49,34 +42,23 @@ def status(text):
 
 
 def no_directory(path):
-    return (b"Unable to create outbound directory " + path.encode() + b" !!\r\n"
-            b"Aborting ... (check your pathes)\r\n")
+    return texts.no_directory(path.encode())
 
 
 def exists(path):
-    return b"Done ... (file " + path.encode() + b" already exists)\r\n"
+    return texts.already_there(path.encode())
 
 
 def not_created(path):
-    return b"Error while creating pollfile " + path.encode() + b"\r\n"
+    return texts.not_created(path.encode())
 
 
 def created(path):
-    return b"Successfully created pollfile " + path.encode() + b"\r\n"
+    return texts.created(path.encode())
 
 
 def banner():
-    """The banner line as the program's message table holds it: its credit
-    notice is the program's own wording; its frame is fixed."""
-    source = Path(ARGS.messages).read_text(encoding="latin-1")
-    match = re.search(r"#define\s+MSG_BANNER((?:[^\n]*\\\n)*[^\n]*)", source)
-    if not match:
-        raise AssertionError("no MSG_BANNER in " + ARGS.messages)
-    literals = re.findall(r'"((?:[^"\\]|\\.)*)"', match.group(1))
-    text = "".join(literals).encode("latin-1").decode("unicode_escape").encode("latin-1")
-    assert text.startswith(b"\r\n\r\nQuorlix v0.02 ") and text.endswith(b"\r\n"), text
-    assert text.count(b"\r\n") == 3, text   # one line of credit, no more
-    return text + TAGLINE
+    return texts.BANNER
 
 
 # The configuration of most runs: a primary and a secondary domain, with a
@@ -414,7 +396,6 @@ def main():
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
-    parser.add_argument("--messages", required=True)
     parser.add_argument("--scratch", required=True)
     ARGS, rest = parser.parse_known_args()
     ARGS.program = os.path.abspath(ARGS.program)

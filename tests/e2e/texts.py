@@ -1,10 +1,9 @@
-"""What QUORLIX.COM writes, byte for byte, as the runs expect it."""
+"""What both programs write, byte for byte, as the runs expect it."""
 
 import os
 import re
 
-_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(
-    os.path.abspath(__file__)))))
+_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
 def _credit():
