@@ -37,31 +37,9 @@ SHORT_NAME = re.compile(r"^[A-Z0-9_-]{1,8}(\.[A-Z0-9_-]{1,3})?$")
 # A program that waits for a key never lets DOSBox end.
 DOSBOX_TIMEOUT = 60
 
-DOSBOX_CONF = """\
-[sdl]
-output=surface
-[dosbox]
-memsize=16
-[cpu]
-cycles=max
-[mixer]
-nosound=true
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[speaker]
-pcspeaker=false
-disney=false
-[midi]
-mpu401=none
-[dos]
-keyboardlayout=none
-[autoexec]
-mount c "{c}"
-mount d "{d}"
-D:\\RUN.BAT
-"""
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "tests", "e2e", "dos"))
+import dosbox  # noqa: E402
 
 
 def members():
@@ -213,7 +191,7 @@ def run_dosbox(c, d, batch):
         f.write(b"\r\n".join(batch + [b"EXIT"]) + b"\r\n")
     conf = os.path.join(os.path.dirname(d), "dosbox.conf")
     with open(conf, "w") as f:
-        f.write(DOSBOX_CONF.format(c=c, d=d))
+        f.write(dosbox.configuration(['mount c "%s"' % c, 'mount d "%s"' % d]))
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
                HOME=os.path.dirname(d))
     # DOSBox ends with 0 whatever the programs returned: the batch file

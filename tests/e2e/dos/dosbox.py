@@ -55,6 +55,12 @@ D:\\RUN.BAT
 """
 
 
+def configuration(mounts):
+    """The configuration of a headless session that makes the given mounts
+    (DOSBox commands) and runs D:\\RUN.BAT."""
+    return _CONF.format(mounts="\n".join(mounts))
+
+
 def built(variable, default):
     """A built program: the path in the environment variable (CTest sets
     it), else default relative to the top of the tree."""
@@ -221,7 +227,7 @@ class Session:
         mounts.append("c:")
         conf = os.path.join(self.root, "dosbox.conf")
         with open(conf, "w") as f:
-            f.write(_CONF.format(mounts="\n".join(mounts)))
+            f.write(configuration(mounts))
 
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
                    HOME=self.root)
