@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/address.h"
-#include "tests/fuzz/fuzz_system.h"
 #include "tests/model/address_model.h"
+#include "tests/unit/fake_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The text lives in a block of exactly its own size, so that reading one
@@ -22,18 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     delete[] argument;
 
     model::Address expected = model::parseAddress(text, QUORLIX_INT_BITS);
-    if (result != 0 && result != 1) fuzzsys::fault("result neither 0 nor 1");
+    if (result != 0 && result != 1) fake::fault("result neither 0 nor 1");
     if (result != (expected.accepted ? 1 : 0)) {
-        fuzzsys::fault(std::string("verdict differs from the model for \"") + text + "\"");
+        fake::fault(std::string("verdict differs from the model for \"") + text + "\"");
     }
     if (result) {
         if (std::memchr(address->domain, '\0', sizeof address->domain) == nullptr) {
-            fuzzsys::fault("domain without its terminator");
+            fake::fault("domain without its terminator");
         }
         if (address->zone != expected.zone || address->net != expected.net ||
             address->node != expected.node || address->point != expected.point ||
             address->domain != expected.domain) {
-            fuzzsys::fault(std::string("fields differ from the model for \"") + text + "\"");
+            fake::fault(std::string("fields differ from the model for \"") + text + "\"");
         }
     }
     delete address;

@@ -16,8 +16,8 @@
 #include "core/config.h"
 #include "core/types.h"
 #include "platform/platform.h"
-#include "tests/fuzz/fuzz_system.h"
 #include "tests/model/text_model.h"
+#include "tests/unit/fake_system.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ const char* const unknownDomain =
 using Table = std::vector<std::pair<std::string, std::string>>;
 
 void putFile(const std::string& content, long readLimit, long failAt) {
-    fuzzsys::reset();
-    fuzzsys::Entry& entry = fuzzsys::files[configPath];
+    fake::reset();
+    fake::Entry& entry = fake::files[configPath];
     entry.content = content;
     entry.readLimit = readLimit;
     entry.failReadAt = failAt;
@@ -39,14 +39,14 @@ void putFile(const std::string& content, long readLimit, long failAt) {
 // The field as a string, after making sure it ends within its size.
 std::string field(const char* bytes, size_t size) {
     const void* end = std::memchr(bytes, '\0', size);
-    if (!end) fuzzsys::fault("field without its terminator");
+    if (!end) fake::fault("field without its terminator");
     return std::string(bytes, (const char*)end - bytes);
 }
 
 void checkReader(const std::string& content, long readLimit, long failAt, int capacity) {
     putFile(content, readLimit, failAt);
     FileHandle file = openTextFile(configPath);
-    if (!file) fuzzsys::fault("openTextFile failed");
+    if (!file) fake::fault("openTextFile failed");
     model::TextFile expectedFile{content, failAt};
     std::string expected;
     // Every call that delivers a piece consumes a byte, so this many calls
@@ -56,15 +56,15 @@ void checkReader(const std::string& content, long readLimit, long failAt, int ca
         std::memset(buffer, 0x55, capacity);
         bool got = readTextLine(file, buffer, (QInt)capacity);
         bool want = model::readPiece(expectedFile, capacity, &expected);
-        if (got != want) fuzzsys::fault("readTextLine result differs from the model");
+        if (got != want) fake::fault("readTextLine result differs from the model");
         if (got && (std::memcmp(buffer, expected.data(), expected.size()) != 0 ||
                     buffer[expected.size()] != '\0')) {
-            fuzzsys::fault("readTextLine piece differs from the model");
+            fake::fault("readTextLine piece differs from the model");
         }
         delete[] buffer;
     }
     closeFile(file);
-    if (fuzzsys::openCount() != 0) fuzzsys::fault("file left open after closeFile");
+    if (fake::openCount() != 0) fake::fault("file left open after closeFile");
 }
 
 bool selectWith(QInt zone, const std::string& domain) {
@@ -73,15 +73,15 @@ bool selectWith(QInt zone, const std::string& domain) {
     pollRequest.address.zone = zone;
     std::memset(pollRequest.address.domain, 0, sizeof pollRequest.address.domain);
     std::memcpy(pollRequest.address.domain, domain.data(), domain.size());
-    fuzzsys::console.clear();
-    fuzzsys::exitArmed = true;
-    if (setjmp(fuzzsys::exitJump) == 0) {
+    fake::console.clear();
+    fake::exitArmed = true;
+    if (setjmp(fake::exitJump) == 0) {
         selectOutbound(&pollRequest);
-        fuzzsys::exitArmed = false;
+        fake::exitArmed = false;
         return true;
     }
-    if (fuzzsys::exitCode != 97 || fuzzsys::console != unknownDomain) {
-        fuzzsys::fault("selectOutbound ended other than with 97 and its messages");
+    if (fake::exitCode != 97 || fake::console != unknownDomain) {
+        fake::fault("selectOutbound ended other than with 97 and its messages");
     }
     return false;
 }
@@ -89,38 +89,38 @@ bool selectWith(QInt zone, const std::string& domain) {
 void checkSelection(const Table& table, QInt zone, const std::string& domain) {
     int index = zone == 0 ? 0 : model::findEntry(table, domain);
     bool selected = selectWith(zone, domain);
-    if (selected != (index >= 0)) fuzzsys::fault("selectOutbound chose where the model did not, or back");
+    if (selected != (index >= 0)) fake::fault("selectOutbound chose where the model did not, or back");
     if (!selected) return;
     std::string expected = index < (int)table.size() ? table[index].second : std::string();
     if (field(pollRequest.outboundBase, sizeof pollRequest.outboundBase) != expected) {
-        fuzzsys::fault("outboundBase differs from the model's entry");
+        fake::fault("outboundBase differs from the model's entry");
     }
-    if (pollRequest.primaryOutbound != (index == 0 ? 1 : 0)) fuzzsys::fault("primaryOutbound wrong");
+    if (pollRequest.primaryOutbound != (index == 0 ? 1 : 0)) fake::fault("primaryOutbound wrong");
 }
 
 void checkConfiguration(const std::string& content, long readLimit, long failAt, uint8_t pick) {
     putFile(content, readLimit, failAt);
     std::memset(&domainTable, 0, sizeof domainTable);
     std::memset(&pollRequest, 0, sizeof pollRequest);
-    fuzzsys::exitArmed = true;
-    if (setjmp(fuzzsys::exitJump) != 0) fuzzsys::fault("readConfiguration ended the run");
+    fake::exitArmed = true;
+    if (setjmp(fake::exitJump) != 0) fake::fault("readConfiguration ended the run");
     readConfiguration("C:\\Q\\");
-    fuzzsys::exitArmed = false;
-    if (fuzzsys::openCount() != 0) fuzzsys::fault("configuration file left open");
+    fake::exitArmed = false;
+    if (fake::openCount() != 0) fake::fault("configuration file left open");
 
     Table table = model::readTable(content, failAt);
-    if (domainTable.entryCount != (QInt)table.size()) fuzzsys::fault("entryCount differs from the model");
+    if (domainTable.entryCount != (QInt)table.size()) fake::fault("entryCount differs from the model");
     for (int i = 0; i < maxDomainEntries; ++i) {
         const DomainEntry& entry = domainTable.entries[i];
         std::string domain = field(entry.domain, sizeof entry.domain);
         std::string outbound = field(entry.outbound, sizeof entry.outbound);
         if (i < (int)table.size()) {
             if (domain != table[i].first || outbound != table[i].second) {
-                fuzzsys::fault("entry " + std::to_string(i) + " differs from the model");
+                fake::fault("entry " + std::to_string(i) + " differs from the model");
             }
         } else {
             static const DomainEntry empty = {};
-            if (std::memcmp(&entry, &empty, sizeof entry) != 0) fuzzsys::fault("entry past the count not zero");
+            if (std::memcmp(&entry, &empty, sizeof entry) != 0) fake::fault("entry past the count not zero");
         }
     }
 

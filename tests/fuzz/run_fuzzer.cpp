@@ -19,14 +19,14 @@
 #include "core/driver.h"
 #include "core/messages.h"
 #include "core/types.h"
-#include "tests/fuzz/fuzz_system.h"
+#include "tests/unit/fake_system.h"
 
 namespace {
 
 int runOnce(const std::vector<std::string>& words) {
     std::memset(&pollRequest, 0, sizeof pollRequest);
     std::memset(&domainTable, 0, sizeof domainTable);
-    fuzzsys::console.clear();
+    fake::console.clear();
     // Each word in a block of its own exact size, as separate arguments are.
     std::vector<char*> argv;
     for (const std::string& word : words) {
@@ -37,12 +37,12 @@ int runOnce(const std::vector<std::string>& words) {
     argv.push_back(nullptr);
 
     int code;
-    fuzzsys::exitArmed = true;
-    if (setjmp(fuzzsys::exitJump) == 0) {
+    fake::exitArmed = true;
+    if (setjmp(fake::exitJump) == 0) {
         code = quorlixMain((int)words.size(), argv.data());
-        fuzzsys::exitArmed = false;
+        fake::exitArmed = false;
     } else {
-        code = fuzzsys::exitCode;
+        code = fake::exitCode;
     }
     for (char* copy : argv) delete[] copy;
     return code;
@@ -52,14 +52,14 @@ void checkRun(int code) {
     static const int documented[] = {0, 1, 2, 3, 97, 98, 99};
     bool known = false;
     for (int c : documented) known = known || code == c;
-    if (!known) fuzzsys::fault("undocumented exit code " + std::to_string(code));
+    if (!known) fake::fault("undocumented exit code " + std::to_string(code));
     const std::string banner = MSG_BANNER MSG_TAGLINE;
-    if (fuzzsys::console.compare(0, banner.size(), banner) != 0) fuzzsys::fault("no banner first");
-    if (fuzzsys::openCount() != 0) fuzzsys::fault("a file left open at the end of the run");
-    for (const auto& file : fuzzsys::files) {
+    if (fake::console.compare(0, banner.size(), banner) != 0) fake::fault("no banner first");
+    if (fake::openCount() != 0) fake::fault("a file left open at the end of the run");
+    for (const auto& file : fake::files) {
         if (!file.second.directory && file.first.find("QUORLIX.CTL") == std::string::npos &&
             !file.second.content.empty()) {
-            fuzzsys::fault("something written into " + file.first);
+            fake::fault("something written into " + file.first);
         }
     }
 }
@@ -89,14 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (words.empty()) words.push_back("");
 
-    fuzzsys::reset();
-    fuzzsys::files["C:\\Q"].directory = true;
-    fuzzsys::files["C:\\OUT"].directory = true;
+    fake::reset();
+    fake::files["C:\\Q"].directory = true;
+    fake::files["C:\\OUT"].directory = true;
     if (haveConfig) {
         const std::string& program = words[0];
         size_t slash = program.find_last_of('\\');
         std::string dir = slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
-        fuzzsys::files[dir + "QUORLIX.CTL"].content = input.substr(at);
+        fake::files[dir + "QUORLIX.CTL"].content = input.substr(at);
     }
 
     int code = runOnce(words);
@@ -104,11 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (code == 0) {
         // The flow file is there now: the same request again finds it and
         // creates nothing.
-        std::map<std::string, fuzzsys::Entry> before = fuzzsys::files;
+        std::map<std::string, fake::Entry> before = fake::files;
         int again = runOnce(words);
         checkRun(again);
-        if (again != 0) fuzzsys::fault("a repeated request ended with " + std::to_string(again));
-        if (fuzzsys::files.size() != before.size()) fuzzsys::fault("a repeated request created something");
+        if (again != 0) fake::fault("a repeated request ended with " + std::to_string(again));
+        if (fake::files.size() != before.size()) fake::fault("a repeated request created something");
     }
     return 0;
 }

@@ -1,9 +1,8 @@
 #include "tests/unit/fake_system.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/driver.h"
@@ -16,18 +15,18 @@ std::map<std::string, Entry> files;
 std::string console;
 std::vector<std::string> calls;
 std::vector<std::string> madeMeanwhile;
+std::jmp_buf exitJump;
+bool exitArmed = false;
+int exitCode = 0;
 
 namespace {
 
-std::jmp_buf exitJump;
-int exitCode;
-
-struct OpenedFile {
+struct Handle {
     std::string path;
     size_t position = 0;
     bool open = false;
 };
-std::vector<OpenedFile> handles;
+std::vector<Handle> handles;
 
 std::string parentOf(const std::string& path) {
     size_t slash = path.find_last_of('\\');
@@ -44,6 +43,22 @@ bool directoryExists(const std::string& path) {
     return it != files.end() && it->second.directory;
 }
 
+Handle& handleFor(SysFile file) {
+    if (file >= handles.size() || !handles[file].open) fault("use of a handle that is not open");
+    return handles[file];
+}
+
+// Every path the core builds must fit its 254-byte buffers.
+void checkPath(const char* call, const char* path) {
+    if (std::strlen(path) > 253) fault(std::string("path longer than 253 characters: ") + path);
+    calls.push_back(std::string(call) + " " + path);
+}
+
+SysFile openHandle(const char* path) {
+    handles.push_back({path, 0, true});
+    return (SysFile)(handles.size() - 1);
+}
+
 }  // namespace
 
 void reset() {
@@ -52,6 +67,8 @@ void reset() {
     calls.clear();
     handles.clear();
     madeMeanwhile.clear();
+    exitArmed = false;
+    exitCode = 0;
 }
 
 void addFile(const std::string& path, const std::string& content) {
@@ -60,6 +77,15 @@ void addFile(const std::string& path, const std::string& content) {
 
 void addDirectory(const std::string& path) {
     files[path].directory = true;
+}
+
+int openCount() {
+    return (int)std::count_if(handles.begin(), handles.end(), [](const Handle& h) { return h.open; });
+}
+
+void fault(const std::string& what) {
+    std::fprintf(stderr, "fault: %s\n", what.c_str());
+    std::abort();
 }
 
 Outcome run(const std::string& programPath, const std::vector<std::string>& words) {
@@ -72,12 +98,12 @@ Outcome run(const std::string& programPath, const std::vector<std::string>& word
     argv.push_back(nullptr);
     console.clear();
     calls.clear();
+    exitArmed = true;
     if (setjmp(exitJump) == 0) {
         exitCode = quorlixMain((int)storage.size(), argv.data());
+        exitArmed = false;
     }
-    for (const OpenedFile& handle : handles) {
-        if (handle.open) ADD_FAILURE() << "left open: " << handle.path;
-    }
+    if (openCount() != 0) fault("a file left open at the end of the run");
     return {exitCode, console};
 }
 
@@ -85,15 +111,20 @@ Outcome run(const std::string& programPath, const std::vector<std::string>& word
 
 using namespace fake;
 
-void sysWriteChar(char c) { console += c; }
+void sysWriteChar(char c) {
+    if (console.size() > 100000) fault("runaway console output");
+    console += c;
+}
 
 [[noreturn]] void sysExit(QInt code) {
+    if (!exitArmed) fault("exit outside a run");
+    exitArmed = false;
     exitCode = code;
     std::longjmp(exitJump, 1);
 }
 
 bool sysFindEntry(const char* path, bool matchDirectories) {
-    calls.push_back(std::string("find ") + path);
+    checkPath("find", path);
     if (isRoot(path)) return matchDirectories;
     auto it = files.find(path);
     if (it == files.end() || it->second.hidden) return false;
@@ -101,47 +132,49 @@ bool sysFindEntry(const char* path, bool matchDirectories) {
 }
 
 bool sysMakeDir(const char* path) {
-    calls.push_back(std::string("mkdir ") + path);
+    checkPath("mkdir", path);
     if (std::find(madeMeanwhile.begin(), madeMeanwhile.end(), path) != madeMeanwhile.end()) {
         files[path].directory = true;
         return false;
     }
-    if (files.count(path) || !directoryExists(parentOf(path)) || isRoot(path)) return false;
+    if (files.count(path) || isRoot(path) || !directoryExists(parentOf(path))) return false;
     files[path].directory = true;
     return true;
 }
 
 bool sysCreateNew(const char* path, SysFile* file) {
-    calls.push_back(std::string("create ") + path);
+    checkPath("create", path);
     if (files.count(path) || !directoryExists(parentOf(path))) return false;
     files[path] = Entry();
-    handles.push_back({path, 0, true});
-    *file = (SysFile)(handles.size() - 1);
+    *file = openHandle(path);
     return true;
 }
 
 bool sysOpenRead(const char* path, SysFile* file) {
-    calls.push_back(std::string("open ") + path);
+    checkPath("open", path);
     auto it = files.find(path);
     if (it == files.end() || it->second.directory) return false;
-    handles.push_back({path, 0, true});
-    *file = (SysFile)(handles.size() - 1);
+    *file = openHandle(path);
     return true;
 }
 
 int sysRead(SysFile file, char* buffer, int size) {
-    OpenedFile& handle = handles.at(file);
+    Handle& handle = handleFor(file);
     const Entry& entry = files.at(handle.path);
+    if (size <= 0) fault("read of no bytes");
+    size_t want = (size_t)size;
+    if (entry.readLimit > 0) want = std::min(want, (size_t)entry.readLimit);
     size_t end = entry.content.size();
-    // An error offset past the end is never reached: the file ends first.
-    if (entry.failReadAt >= 0 && (size_t)entry.failReadAt < end) {
+    // Reading at the error offset fails, also at the very end; an offset past
+    // the end is never reached.
+    if (entry.failReadAt >= 0 && (size_t)entry.failReadAt <= end) {
         if (handle.position >= (size_t)entry.failReadAt) return -1;
         end = (size_t)entry.failReadAt;
     }
-    size_t count = std::min(end - std::min(end, handle.position), (size_t)size);
+    size_t count = std::min(end - std::min(end, handle.position), want);
     std::memcpy(buffer, entry.content.data() + handle.position, count);
     handle.position += count;
     return (int)count;
 }
 
-void sysClose(SysFile file) { handles.at(file).open = false; }
+void sysClose(SysFile file) { handleFor(file).open = false; }

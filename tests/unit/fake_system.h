@@ -1,8 +1,13 @@
-// An in-memory back-end for the core's unit tests: the same seam the DOS and
-// OS/2 back-ends implement, over a small file system of named entries.
+// An in-memory back-end: the same seam the DOS and OS/2 back-ends implement,
+// over a small file system of named entries. The unit tests and the fuzz
+// targets both run the core on it. Every misuse of the seam (a handle used
+// after closing, a path longer than the core's buffers, an exit nobody waits
+// for, a file left open by a run) ends the process, so that a test program
+// or libFuzzer reports it as a crash.
 #ifndef QUORLIX_TESTS_FAKE_SYSTEM_H
 #define QUORLIX_TESTS_FAKE_SYSTEM_H
 
+#include <csetjmp>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,30 +17,40 @@ namespace fake {
 struct Entry {
     bool directory = false;
     bool hidden = false;        // hidden or system: never reported
-    bool readOnly = false;
     std::string content;
+    long readLimit = 0;         // most bytes one read hands back; 0: no limit
     long failReadAt = -1;       // a read that reaches this offset fails
 };
-
-// Directories that another process makes just before ours tries: making one
-// of them fails, and afterwards it exists.
-extern std::vector<std::string> madeMeanwhile;
 
 // Entry names are taken exactly as the core builds them. The root ("") and
 // drive roots ("C:") always exist.
 extern std::map<std::string, Entry> files;
 extern std::string console;
 extern std::vector<std::string> calls;   // "find", "mkdir", "create", "open" with the path
+// Directories that another process makes just before ours tries: making one
+// of them fails, and afterwards it exists.
+extern std::vector<std::string> madeMeanwhile;
+
+// exitProgram lands here through longjmp, with exitCode set, while exitArmed
+// is true; with it false an exit is a misuse.
+extern std::jmp_buf exitJump;
+extern bool exitArmed;
+extern int exitCode;
 
 void reset();
 void addFile(const std::string& path, const std::string& content = "");
 void addDirectory(const std::string& path);
+// Files that were opened and are not closed.
+int openCount();
+// Reports what went wrong and ends the process.
+[[noreturn]] void fault(const std::string& what);
 
 struct Outcome {
     int exitCode;               // exitProgram's code, or quorlixMain's result
     std::string console;
 };
-// One whole run with these words after the program path.
+// One whole run with these words after the program path; it must leave no
+// file open.
 Outcome run(const std::string& programPath, const std::vector<std::string>& words);
 
 }  // namespace fake
