@@ -43,28 +43,29 @@ bool sysMakeDir(const char* path) {
     return DosCreateDir(name(path), nullptr) == NO_ERROR;
 }
 
-bool sysCreateNew(const char* path, SysFile* file) {
+namespace {
+
+bool openFile(const char* path, ULONG openFlags, ULONG openMode, SysFile* file) {
     HFILE handle;
     ULONG action;
-    // Create if new, fail if it exists: a flow file that is already there,
-    // hidden or written by the mailer meanwhile, is never cut to zero.
-    APIRET rc = DosOpen(name(path), &handle, &action, 0, FILE_NORMAL,
-                        OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_FAIL_IF_EXISTS,
-                        OPEN_SHARE_DENYNONE | OPEN_ACCESS_WRITEONLY, nullptr);
-    if (rc != NO_ERROR) return false;
+    if (DosOpen(name(path), &handle, &action, 0, FILE_NORMAL, openFlags, openMode, nullptr) != NO_ERROR)
+        return false;
     *file = handle;
     return true;
 }
 
+}  // namespace
+
+bool sysCreateNew(const char* path, SysFile* file) {
+    // Create if new, fail if it exists: a flow file that is already there,
+    // hidden or written by the mailer meanwhile, is never cut to zero.
+    return openFile(path, OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_FAIL_IF_EXISTS,
+                    OPEN_SHARE_DENYNONE | OPEN_ACCESS_WRITEONLY, file);
+}
+
 bool sysOpenRead(const char* path, SysFile* file) {
-    HFILE handle;
-    ULONG action;
-    APIRET rc = DosOpen(name(path), &handle, &action, 0, FILE_NORMAL,
-                        OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
-                        OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, nullptr);
-    if (rc != NO_ERROR) return false;
-    *file = handle;
-    return true;
+    return openFile(path, OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
+                    OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, file);
 }
 
 int sysRead(SysFile file, char* buffer, int size) {
