@@ -38,16 +38,16 @@ void formatInto(Sink& sink, const char* format, __builtin_va_list args) {
             continue;
         }
         // %s, %d, %x, optionally with a zero-padded width: %03x, %04x.
-        const char* spec = p + 1;
+        const char* conversion = p + 1;
         int minDigits = 0;
-        if (*spec == '0' && spec[1] >= '1' && spec[1] <= '9') {
-            minDigits = spec[1] - '0';
-            spec += 2;
+        if (*conversion == '0' && conversion[1] >= '1' && conversion[1] <= '9') {
+            minDigits = conversion[1] - '0';
+            conversion += 2;
         }
-        if (*spec == 's') {
+        if (*conversion == 's') {
             const char* text = __builtin_va_arg(args, const char*);
             while (text && *text) put(sink, *text++);
-        } else if (*spec == 'd') {
+        } else if (*conversion == 'd') {
             QInt value = (QInt)__builtin_va_arg(args, int);
             QUInt magnitude = (QUInt)value;
             if (value < 0) {
@@ -55,13 +55,13 @@ void formatInto(Sink& sink, const char* format, __builtin_va_list args) {
                 magnitude = (QUInt)(0u - magnitude);
             }
             putUnsigned(sink, magnitude, 10, minDigits);
-        } else if (*spec == 'x') {
+        } else if (*conversion == 'x') {
             putUnsigned(sink, (QUInt)__builtin_va_arg(args, int), 16, minDigits);
         } else {
             put(sink, '%');   // not a conversion of ours: copied as it stands
             continue;
         }
-        p = spec;
+        p = conversion;
     }
     if (sink.buffer) *sink.buffer = '\0';
 }
