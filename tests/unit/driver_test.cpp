@@ -8,6 +8,18 @@ namespace {
 const bool dos = QUORLIX_INT_BITS == 16;
 const char* program = "C:\\QX\\QUORLIX.COM";
 
+// Each of these command lines ends the run with code and console output
+// before the program looks at any file.
+void expectRefused(const std::vector<std::vector<std::string>>& lines, int code,
+                   const std::string& console) {
+    for (const auto& words : lines) {
+        fake::Outcome out = fake::run(program, words);
+        EXPECT_EQ(out.exitCode, code);
+        EXPECT_EQ(out.console, console);
+        EXPECT_TRUE(fake::calls.empty());
+    }
+}
+
 class Driver : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -31,12 +43,7 @@ TEST_F(Driver, InvalidCommandLinesShowUsage) {
         {"POLLS", "crash", "1:2/3"}, {"SEND", "crash", "1:2/3"}, {"X", "c", "1:2/3"},
         {std::string(79, 'P'), "c", "1:2/3"}, {std::string(500, 'P'), "c", "1:2/3"},
     };
-    for (const auto& words : lines) {
-        fake::Outcome out = fake::run(program, words);
-        EXPECT_EQ(out.exitCode, 99);
-        EXPECT_EQ(out.console, banner + usage);
-        EXPECT_TRUE(fake::calls.empty());
-    }
+    expectRefused(lines, 99, banner + usage);
 }
 
 TEST_F(Driver, KeywordsAndAbbreviations) {
@@ -80,12 +87,7 @@ TEST_F(Driver, IllegalAddressEndsWith98) {
         {"POLL", "c", "1:2/3@" + std::string(9, 'A')},
         {"POLL", "c", std::string(3000, '1') + ":2/3"},
     };
-    for (const auto& words : lines) {
-        fake::Outcome out = fake::run(program, words);
-        EXPECT_EQ(out.exitCode, 98);
-        EXPECT_EQ(out.console, banner + illegalAddress);
-        EXPECT_TRUE(fake::calls.empty());
-    }
+    expectRefused(lines, 98, banner + illegalAddress);
 }
 
 TEST_F(Driver, ConfigurationIsTakenFromTheProgramDirectory) {

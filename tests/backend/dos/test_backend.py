@@ -64,6 +64,15 @@ OPERATIONS = [
 ]
 
 
+def backtest_session(test_class):
+    """A session with BACKTEST.COM installed, closed after test_class."""
+    session = dosbox.Session()
+    test_class.addClassCleanup(session.close)
+    session.install(dosbox.built("QUORLIX_BACKTEST_COM", "build/tests/backend/dos/BACKTEST.COM"),
+                    r"SUB\BACKTEST.COM")
+    return session
+
+
 def args_output(*words):
     return b"%d\r\n" % (len(words) + 1) + b"".join(
         b"[%s]\r\n" % w for w in (rb"C:\SUB\BACKTEST.COM",) + words)
@@ -117,10 +126,7 @@ FULL = b"mail to send\r\n\x1a\xff"
 class HostFolder(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        s = cls.session = dosbox.Session()
-        cls.addClassCleanup(cls.session.close)
-        s.install(dosbox.built("QUORLIX_BACKTEST_COM", "build/tests/backend/dos/BACKTEST.COM"),
-                  r"SUB\BACKTEST.COM")
+        s = cls.session = backtest_session(cls)
         s.write(r"T\FILE.TXT", b"some text")
         s.write(r"T\FULL.FLO", FULL)
         s.mkdir(r"T\DIR")
@@ -175,10 +181,7 @@ class HostFolder(unittest.TestCase):
 class Attributes(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        s = cls.session = dosbox.Session()
-        cls.addClassCleanup(cls.session.close)
-        s.install(dosbox.built("QUORLIX_BACKTEST_COM", "build/tests/backend/dos/BACKTEST.COM"),
-                  r"SUB\BACKTEST.COM")
+        s = cls.session = backtest_session(cls)
         s.floppy("A", dirs=IMAGE_DIRS, files=IMAGE_FILES, attributes=IMAGE_ATTRIBUTES)
         cls.listing = s.image_list("A")
         cls.runs = [s.run(command, program=PROGRAM) for command, _ in IMAGE_OPERATIONS]
