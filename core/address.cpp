@@ -4,7 +4,7 @@
 
 namespace {
 
-const int workingSize = 100;   // 99 characters
+const int workingSize = limits::addressCopySize;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 

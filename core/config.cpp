@@ -8,7 +8,7 @@ DomainTable domainTable;
 
 namespace {
 
-const int pieceSize = 250;   // the file is read in pieces of 249 characters
+const int pieceSize = limits::configPieceSize;
 
 bool isIgnored(char first) {
     return first == '\n' || first == '\r' || first == ' ' || first == '%' ||
@@ -33,15 +33,20 @@ void takeField(const char*& p, char* field, int size) {
     exitProgram(exitNoConfig);
 }
 
+// The file of that name in the program's directory, or no file; a
+// directory too long to name it gives no file, never one from elsewhere.
+FileHandle openConfigFile(const char* programDir, const char* name) {
+    char path[pathSize];
+    if (!programDir || !copyText(path, pathSize, programDir) || !appendText(path, pathSize, name))
+        return nullptr;
+    return openTextFile(path);
+}
+
 }  // namespace
 
 void readConfiguration(const char* programDir) {
-    char path[pathSize];
-    if (!programDir || !copyText(path, pathSize, programDir) ||
-        !appendText(path, pathSize, "QUORLIX.CTL")) {
-        configUnreadable();
-    }
-    FileHandle file = openTextFile(path);
+    FileHandle file = openConfigFile(programDir, port::configName);
+    if (!file && port::otherConfigName) file = openConfigFile(programDir, port::otherConfigName);
     if (!file) configUnreadable();
 
     domainTable.entryCount = 0;
@@ -54,7 +59,7 @@ void readConfiguration(const char* programDir) {
         takeField(p, entry.domain, domainSize);
         takeField(p, entry.outbound, pathSize);
         upperCase(entry.domain);
-        upperCase(entry.outbound);
+        if (port::upperCaseBase) upperCase(entry.outbound);
     }
     closeFile(file);
 }

@@ -12,7 +12,7 @@ PollRequest pollRequest;
 
 namespace {
 
-const int keywordSize = 80;   // 79 characters; no keyword has more than 6
+using limits::keywordSize;
 
 void showUsage() {
     writeConsole(MSG_USAGE_1);
@@ -77,11 +77,11 @@ void printFlavourLine() {
 }
 
 // The directory part of the program's path, up to and including its last
-// backslash, or empty. False when it does not fit in pathSize bytes.
+// separator, or empty. False when it does not fit in pathSize bytes.
 bool takeProgramDir(char* programDir, const char* programPath) {
     int end = 0;
     for (int i = 0; programPath[i]; ++i) {
-        if (programPath[i] == '\\') end = i + 1;
+        if (isSeparator(programPath[i])) end = i + 1;
     }
     if (end >= pathSize) return false;
     for (int i = 0; i < end; ++i) programDir[i] = programPath[i];

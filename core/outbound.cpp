@@ -7,7 +7,8 @@
 
 namespace {
 
-const int pieceSize = 80;
+const int pieceSize = limits::namePieceSize;
+const char separator[2] = {port::separator, '\0'};
 
 [[noreturn]] void noDirectory(const char* path) {
     printConsole(MSG_NO_DIRECTORY, path);
@@ -39,7 +40,6 @@ void ensureDirectory(const char* path) {
     noDirectory(path);
 }
 
-#if QUORLIX_SHORT_NAMES
 // DOS cuts a longer name to 8.3 without an error (OTHER.1000 becomes
 // OTHER.100, zone 256's directory), so the poll would land in another
 // outbound: a zone-extended name must already be a valid 8.3 name.
@@ -52,9 +52,6 @@ bool isShortName(const char* path) {
     if (!dot || findChar(dot + 1, '.')) return false;
     return dot - name <= 8 && textLength(dot + 1) <= 3;
 }
-#endif
-
-const char flavourLetters[][2] = {"H", "F", "D", "C"};   // by Flavour
 
 }  // namespace
 
@@ -66,37 +63,43 @@ void createPollFile() {
 
     copyText(path, pathSize, request.outboundBase);
     int length = textLength(path);
-    if (length > 0 && path[length - 1] == '\\') path[length - 1] = '\0';
+    if (length > 0 && isSeparator(path[length - 1])) path[length - 1] = '\0';
 
     if (!request.primaryOutbound) {
         formatText(piece, pieceSize, ".%03x", address.zone);
         appendDirectoryPiece(path, piece);
-#if QUORLIX_SHORT_NAMES
-        if (!isShortName(path)) noDirectory(path);
-#endif
+        if (port::shortNames && !isShortName(path)) noDirectory(path);
     }
     ensureDirectory(path);
 
     if (address.point != 0) {
-        appendDirectoryPiece(path, "\\");
-        formatText(piece, pieceSize, "%04x%04x.PNT", address.net, address.node);
+        appendDirectoryPiece(path, separator);
+        formatText(piece, pieceSize, "%04x%04x%s", address.net, address.node, port::pointSuffix);
         appendDirectoryPiece(path, piece);
         ensureDirectory(path);
         formatText(piece, pieceSize, "0000%04x.", address.point);
     } else {
         formatText(piece, pieceSize, "%04x%04x.", address.net, address.node);
     }
-    appendFilePiece(path, "\\");
+    const char flavourLetter[2] = {port::flavourLetters[request.flavour & 3], '\0'};
+    appendFilePiece(path, separator);
     appendFilePiece(path, piece);
-    appendFilePiece(path, flavourLetters[request.flavour & 3]);
-    appendFilePiece(path, "LO");
+    appendFilePiece(path, flavourLetter);
+    appendFilePiece(path, port::flowSuffix);
 
-    if (entryExists(path, false)) {
+    FileHandle file = nullptr;
+    if (!entryExists(path, false)) {
+        file = createOutputFile(path);
+        // Another run (or the mailer) may have made it between the test and
+        // our create: the poll is there, which is all this run asks. Nothing
+        // is replaced: a hidden or system file, or a directory of that name,
+        // fails the second test as it failed the first.
+        if (!file && !entryExists(path, false)) noPollFile(path);
+    }
+    if (!file) {
         printConsole(MSG_POLL_EXISTS, path);
         return;
     }
-    FileHandle file = createOutputFile(path);
-    if (!file) noPollFile(path);
     printConsole(MSG_POLL_CREATED, path);
     closeFile(file);
 }

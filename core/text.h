@@ -2,6 +2,8 @@
 #ifndef QUORLIX_CORE_TEXT_H
 #define QUORLIX_CORE_TEXT_H
 
+#include "platform/target.h"
+
 int textLength(const char* text);
 // Copies source with its NUL into target if it fits in size bytes; returns
 // false (target untouched) when it does not.
@@ -15,5 +17,9 @@ void upperCase(char* text);
 bool abbreviates(const char* word, const char* keyword);
 const char* findChar(const char* text, char c);
 bool isWhiteSpace(char c);
+// A character that ends a directory in a path on this port.
+inline bool isSeparator(char c) {
+    return c == port::separator || c == port::otherSeparator;
+}
 
 #endif

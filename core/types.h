@@ -8,9 +8,10 @@
 enum Flavour : QInt { Hold = 0, Normal = 1, Direct = 2, Crash = 3 };
 enum CommandKind : QInt { Poll = 1, Invalid = 255 };
 
-// Sizes include the terminating NUL.
-const int domainSize = 9;       // 8 characters
-const int pathSize = 254;       // 253 characters
+// The limits themselves, each with its reason, are in platform/target.h.
+using limits::domainSize;
+using limits::maxDomainEntries;
+using limits::pathSize;
 
 struct NodeAddress {
     QInt zone;                  // 0: the address named no zone
@@ -27,8 +28,6 @@ struct PollRequest {
     char outboundBase[pathSize];
     QInt primaryOutbound;       // the first configured domain was selected
 };
-
-const int maxDomainEntries = 25;
 
 struct DomainEntry {
     char domain[domainSize];

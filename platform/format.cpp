@@ -4,17 +4,31 @@
 
 namespace {
 
-// Where formatted characters go: a bounded buffer, or the console when
-// buffer is null.
+// Where formatted characters go: a bounded buffer, or for the console a
+// buffer of one text that goes out in one call.
 struct Sink {
-    char* buffer;
-    QInt room;      // bytes still free in buffer, the NUL's place included
+    char* buffer;   // the next free byte
+    QInt room;      // bytes still free, the NUL's place included
+    char* console;  // the console text's start; null for formatText
 };
 
+// Hands the console text so far to the system. Only a text longer than
+// the buffer (the core writes none) goes out in more than one call.
+void flush(Sink& sink) {
+    int length = (int)(sink.buffer - sink.console);
+    if (length > 0) sysWriteConsole(sink.console, length);
+    sink.buffer = sink.console;
+    sink.room = limits::consoleTextSize;
+}
+
 void put(Sink& sink, char c) {
-    if (!sink.buffer) {
-        sysWriteChar(c);
-    } else if (sink.room > 1) {
+    if (sink.console && port::lineFeedOnly && c == '\n' && sink.buffer > sink.console &&
+        sink.buffer[-1] == '\r') {
+        sink.buffer[-1] = '\n';   // CR LF goes out as LF
+        return;
+    }
+    if (sink.room <= 1 && sink.console) flush(sink);
+    if (sink.room > 1) {
         *sink.buffer++ = c;
         --sink.room;
     }
@@ -63,26 +77,31 @@ void formatInto(Sink& sink, const char* format, __builtin_va_list args) {
         }
         p = conversion;
     }
-    if (sink.buffer) *sink.buffer = '\0';
+    if (!sink.console) *sink.buffer = '\0';
 }
 
 }  // namespace
 
 void writeConsole(const char* text) {
-    while (*text) sysWriteChar(*text++);
+    char buffer[limits::consoleTextSize];
+    Sink sink = {buffer, limits::consoleTextSize, buffer};
+    while (*text) put(sink, *text++);
+    flush(sink);
 }
 
 void printConsole(const char* format, ...) {
-    Sink sink = {nullptr, 0};
+    char buffer[limits::consoleTextSize];
+    Sink sink = {buffer, limits::consoleTextSize, buffer};
     __builtin_va_list args;
     __builtin_va_start(args, format);
     formatInto(sink, format, args);
     __builtin_va_end(args);
+    flush(sink);
 }
 
 void formatText(char* buffer, QInt capacity, const char* format, ...) {
     if (capacity < 1) return;
-    Sink sink = {buffer, capacity};
+    Sink sink = {buffer, capacity, nullptr};
     __builtin_va_list args;
     __builtin_va_start(args, format);
     formatInto(sink, format, args);

@@ -13,7 +13,8 @@
 struct OpenFile;
 typedef OpenFile* FileHandle;   // null: no file
 
-// Console: character by character, unbuffered, no line-end translation.
+// Console: each text in one system call, in the order written; line ends
+// as the text carries them (CR LF), or LF only where the port says so.
 void writeConsole(const char* text);
 // Conversions: %s, %d (signed, deliverable width), %03x and %04x (unsigned,
 // deliverable width, lower case, zero-padded, never cut). Integer values are

@@ -8,8 +8,8 @@
 
 typedef __UINT32_TYPE__ SysFile;   // a DOS handle or an OS/2 HFILE
 
-// Writes one byte to the console.
-void sysWriteChar(char c);
+// Writes one console text of length bytes (at least one) in one call.
+void sysWriteConsole(const char* text, int length);
 // Ends the process; open files were already closed.
 [[noreturn]] void sysExit(QInt code);
 // The existence test of entryExists.

@@ -1,29 +1,101 @@
-// The deliverable's integer width, chosen here and nowhere else.
+// What a port sets, chosen here and nowhere else.
 //
-// One build definition, QUORLIX_INT_BITS, picks the deliverable:
-//   16  the DOS program (QUORLIX.COM)
-//   32  the OS/2 program (quorlix2 / QUORLIX2.EXE)
-// What depends on it: the signed decimals of the status line, the wrap of the
-// numbers read from an address, the hexadecimal outbound names, and (DOS only)
-// the refusal of zone-extended outbound names that are no valid 8.3 name.
+// The build defines exactly one of
+//   QUORLIX_PORT_DOS    QUORLIX.COM, 16-bit DOS
+//   QUORLIX_PORT_OS2    QUORLIX2.EXE and quorlix2, 32-bit OS/2
+// and this header turns it into the integer width and the settings below.
+// A new port is one more branch here and one folder under platform/. The
+// core reads the settings as ordinary constants (`if (port::shortNames)`),
+// never as a preprocessor condition of its own.
 //
 // No C or C++ header is included: the same file is read by the freestanding
 // -m16 and -m32 builds, which have no system headers for those modes.
 #ifndef QUORLIX_PLATFORM_TARGET_H
 #define QUORLIX_PLATFORM_TARGET_H
 
-#if !defined(QUORLIX_INT_BITS)
-#error "QUORLIX_INT_BITS must be set by the build (16 or 32)"
-#elif QUORLIX_INT_BITS == 16
-typedef __INT16_TYPE__ QInt;    // the DOS program's int
-typedef __UINT16_TYPE__ QUInt;
-#define QUORLIX_SHORT_NAMES 1   // DOS cuts names to 8.3 without an error
-#elif QUORLIX_INT_BITS == 32
-typedef __INT32_TYPE__ QInt;    // the OS/2 program's int
-typedef __UINT32_TYPE__ QUInt;
-#define QUORLIX_SHORT_NAMES 0
-#else
-#error "QUORLIX_INT_BITS must be 16 or 32"
+#if (defined(QUORLIX_PORT_DOS) + defined(QUORLIX_PORT_OS2)) != 1
+#error "the build must define exactly one QUORLIX_PORT_*"
 #endif
+
+// The integer width. What depends on it: the signed decimals of the status
+// line, the wrap of the numbers read from an address, the hexadecimal
+// outbound names.
+#if defined(QUORLIX_PORT_DOS)
+#define QUORLIX_INT_BITS 16
+typedef __INT16_TYPE__ QInt;
+typedef __UINT16_TYPE__ QUInt;
+#else
+#define QUORLIX_INT_BITS 32
+typedef __INT32_TYPE__ QInt;
+typedef __UINT32_TYPE__ QUInt;
+#endif
+
+namespace port {
+
+#if defined(QUORLIX_PORT_DOS)
+// DOS cuts a longer name to 8.3 without an error, so a zone-extended
+// outbound name must already be a valid 8.3 name.
+constexpr bool shortNames = true;
+#else
+constexpr bool shortNames = false;
+#endif
+
+// Put between the pieces of a path the core builds; also the character that
+// ends the directory part of the program's path and that is taken off the
+// end of an outbound base.
+constexpr char separator = '\\';
+// A second character with the same meaning in names read (the program's
+// path, an outbound base); the same as separator where there is none.
+constexpr char otherSeparator = '\\';
+
+// The file system ignores case: the outbound base is upper-cased as read.
+constexpr bool upperCaseBase = true;
+// The pieces the core makes: point directory suffix, flavour letters and
+// the "LO" of a flow file, in the case this system's mailers use.
+constexpr const char* pointSuffix = ".PNT";
+constexpr const char* flowSuffix = "LO";
+constexpr char flavourLetters[4] = {'H', 'F', 'D', 'C'};   // by Flavour
+
+// Console line ends: every text carries CR LF; with this set, the CR of
+// each CR LF is dropped on the way out.
+constexpr bool lineFeedOnly = false;
+
+// The configuration file's name in the program's directory, and a second
+// name tried when the first cannot be opened (null: none).
+constexpr const char* configName = "QUORLIX.CTL";
+constexpr const char* otherConfigName = nullptr;
+
+}  // namespace port
+
+// The limits of a run. Sizes count bytes, the terminating NUL included.
+namespace limits {
+
+// Every path the core builds or reads: DOS's and OS/2's 253 characters.
+constexpr int pathSize = 254;
+// A command-line keyword is compared in a copy of this size; no keyword has
+// more than 6 characters, and a longer word matches none.
+constexpr int keywordSize = 80;
+// The address parser works on a copy of at most 99 characters after the
+// leading blanks; a longer address is refused, never cut.
+constexpr int addressCopySize = 100;
+// A domain: at most 8 characters, in the address and in the table.
+constexpr int domainSize = 9;
+// The configuration file is read in pieces of at most 249 characters.
+constexpr int configPieceSize = 250;
+// A formatted piece of an outbound name (".%03x", "%04x%04x.PNT").
+constexpr int namePieceSize = 80;
+// Entry lines of the configuration file taken into the domain table.
+constexpr int maxDomainEntries = 25;
+// One console text is formatted here and handed to the system in one call;
+// the longest is a message with a whole path in it.
+constexpr int consoleTextSize = pathSize + 80;
+
+static_assert(configPieceSize <= pathSize, "a base read fits a path");
+static_assert(namePieceSize > 8 + 1 + 8 + 4, "\"%04x%04x.PNT\" of 32-bit numbers fits");
+static_assert(consoleTextSize > pathSize + 40, "a path message fits one console text");
+
+}  // namespace limits
+
+static_assert(sizeof port::flavourLetters == 4, "one letter for each Flavour");
 
 #endif

@@ -16,15 +16,19 @@ bool callDos(DosRegisters& registers) {
     return !failed;
 }
 
-void sysWriteChar(char c) {
-    DosRegisters r = {0x0600, 1, 1, (QUInt)(unsigned char)c};
-    if ((unsigned char)c == 0xFF) {
-        // Function 06h takes DL = FFh as a request to read a key, so that one
-        // byte goes through handle 1, the same standard output, by 40h.
-        r.ax = 0x4000;
-        r.dx = nearOffset(&c);
+void sysWriteConsole(const char* text, int length) {
+    // Character by character through 06h, which writes to standard output
+    // and never stops for Ctrl-C.
+    for (int i = 0; i < length; ++i) {
+        DosRegisters r = {0x0600, 1, 1, (QUInt)(unsigned char)text[i]};
+        if ((unsigned char)text[i] == 0xFF) {
+            // Function 06h takes DL = FFh as a request to read a key, so that
+            // byte goes through handle 1, the same standard output, by 40h.
+            r.ax = 0x4000;
+            r.dx = nearOffset(text + i);
+        }
+        callDos(r);
     }
-    callDos(r);
 }
 
 [[noreturn]] void sysExit(QInt code) {

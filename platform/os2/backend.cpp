@@ -15,10 +15,10 @@ PCSZ name(const char* path) {
 
 }  // namespace
 
-void sysWriteChar(char c) {
+void sysWriteConsole(const char* text, int length) {
     // Handle 0 is the session's screen, not the standard output handle:
     // redirecting the program's output catches nothing, as on OS/2.
-    VioWrtTTY(&c, 1, 0);
+    VioWrtTTY((PCH)text, (USHORT)length, 0);
 }
 
 [[noreturn]] void sysExit(QInt code) {

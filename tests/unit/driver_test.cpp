@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/target.h"
 #include "tests/unit/fake_system.h"
 #include "tests/unit/test_support.h"
 

@@ -13,8 +13,10 @@ namespace fake {
 
 std::map<std::string, Entry> files;
 std::string console;
+int consoleWrites = 0;
 std::vector<std::string> calls;
 std::vector<std::string> madeMeanwhile;
+Entry madeMeanwhileAs;
 std::jmp_buf exitJump;
 bool exitArmed = false;
 int exitCode = 0;
@@ -67,6 +69,7 @@ void reset() {
     calls.clear();
     handles.clear();
     madeMeanwhile.clear();
+    madeMeanwhileAs = Entry();
     exitArmed = false;
     exitCode = 0;
 }
@@ -97,6 +100,7 @@ Outcome run(const std::string& programPath, const std::vector<std::string>& word
     for (std::string& word : storage) argv.push_back(&word[0]);
     argv.push_back(nullptr);
     console.clear();
+    consoleWrites = 0;
     calls.clear();
     exitArmed = true;
     if (setjmp(exitJump) == 0) {
@@ -111,9 +115,11 @@ Outcome run(const std::string& programPath, const std::vector<std::string>& word
 
 using namespace fake;
 
-void sysWriteChar(char c) {
+void sysWriteConsole(const char* text, int length) {
+    if (length <= 0) fault("a console write of no bytes");
     if (console.size() > 100000) fault("runaway console output");
-    console += c;
+    console.append(text, (size_t)length);
+    ++consoleWrites;
 }
 
 [[noreturn]] void sysExit(QInt code) {
@@ -144,6 +150,10 @@ bool sysMakeDir(const char* path) {
 
 bool sysCreateNew(const char* path, SysFile* file) {
     checkPath("create", path);
+    if (std::find(madeMeanwhile.begin(), madeMeanwhile.end(), path) != madeMeanwhile.end()) {
+        files[path] = madeMeanwhileAs;
+        return false;
+    }
     if (files.count(path) || !directoryExists(parentOf(path))) return false;
     files[path] = Entry();
     *file = openHandle(path);

@@ -26,10 +26,13 @@ struct Entry {
 // drive roots ("C:") always exist.
 extern std::map<std::string, Entry> files;
 extern std::string console;
+extern int consoleWrites;                // system calls that wrote to the console
 extern std::vector<std::string> calls;   // "find", "mkdir", "create", "open" with the path
-// Directories that another process makes just before ours tries: making one
-// of them fails, and afterwards it exists.
+// Entries that another process makes just before ours tries: making one of
+// these directories, or creating one of these files, fails, and afterwards
+// the entry exists (a file as madeMeanwhileAs describes it).
 extern std::vector<std::string> madeMeanwhile;
+extern Entry madeMeanwhileAs;
 
 // exitProgram lands here through longjmp, with exitCode set, while exitArmed
 // is true; with it false an exit is a misuse.

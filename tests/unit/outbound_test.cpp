@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/target.h"
 #include "tests/unit/fake_system.h"
 #include "tests/unit/test_support.h"
 
@@ -166,6 +167,43 @@ TEST_F(Outbound, DirectoryMadeMeanwhileByAnotherRun) {
     fake::Outcome out = poll("c", "1:1/2.3");
     EXPECT_EQ(out.exitCode, 0);
     EXPECT_EQ(tail(out), "Successfully created pollfile C:\\MAIL\\OUT\\00010002.PNT\\00000003.CLO\r\n");
+}
+
+// Another run creates the flow file between our existence test and our
+// create: the poll is there, so the run ends as for an existing file. What
+// the other side made is never touched; a hidden one still fails.
+TEST_F(Outbound, FlowFileMadeMeanwhileByAnotherRun) {
+    struct Case {
+        const char* name;
+        bool directory, hidden;
+        std::string content;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"empty poll", false, false, "", 0,
+         "Done ... (file C:\\MAIL\\OUT\\00010002.PNT\\00000003.CLO already exists)\r\n"},
+        {"with data", false, false, "mail", 0,
+         "Done ... (file C:\\MAIL\\OUT\\00010002.PNT\\00000003.CLO already exists)\r\n"},
+        {"hidden", false, true, "mail", 3,
+         "Error while creating pollfile C:\\MAIL\\OUT\\00010002.PNT\\00000003.CLO\r\n"},
+        {"a directory", true, false, "", 3,
+         "Error while creating pollfile C:\\MAIL\\OUT\\00010002.PNT\\00000003.CLO\r\n"},
+    };
+    const std::string flow = "C:\\MAIL\\OUT\\00010002.PNT\\00000003.CLO";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        fake::madeMeanwhile = {flow};
+        fake::madeMeanwhileAs.directory = c.directory;
+        fake::madeMeanwhileAs.hidden = c.hidden;
+        fake::madeMeanwhileAs.content = c.content;
+        fake::Outcome out = poll("c", "1:1/2.3");
+        EXPECT_EQ(out.exitCode, c.exitCode);
+        EXPECT_EQ(tail(out), c.message);
+        EXPECT_EQ(fake::files.at(flow).content, c.content);
+        EXPECT_EQ(std::count(fake::calls.begin(), fake::calls.end(), "create " + flow), 1);
+    }
 }
 
 TEST_F(Outbound, DirectoriesStayAfterLaterFailure) {

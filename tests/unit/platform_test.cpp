@@ -99,3 +99,18 @@ TEST(TextReader, ReadErrorIsFalse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Console, EachTextInOneSystemCall) {
+    fake::reset();
+    fake::consoleWrites = 0;
+    writeConsole("Make sure that you have a valid config file\r\n");
+    std::string path(253, 'P');
+    printConsole("Error while creating pollfile %s\r\n", path.c_str());
+    EXPECT_EQ(fake::consoleWrites, 2);
+    EXPECT_EQ(fake::console, "Make sure that you have a valid config file\r\n"
+                             "Error while creating pollfile " + path + "\r\n");
+}
+
+}  // namespace
