@@ -29,7 +29,6 @@ void takeField(const char*& p, char* field, int size) {
 
 [[noreturn]] void configUnreadable() {
     writeConsole(MSG_CONFIG_UNREADABLE);
-    writeConsole(MSG_CONFIG_HINT);
     exitProgram(exitNoConfig);
 }
 
@@ -82,9 +81,7 @@ void selectOutbound(PollRequest* request) {
         return;
     }
     if (!findDomain(request->address.domain)) {
-        writeConsole(MSG_DOMAIN_ERROR);
         writeConsole(MSG_DOMAIN_NOT_FOUND);
-        writeConsole(MSG_DOMAIN_HINT);
         exitProgram(exitUnknownDomain);
     }
 }

@@ -14,16 +14,6 @@ namespace {
 
 using limits::keywordSize;
 
-void showUsage() {
-    writeConsole(MSG_USAGE_1);
-    writeConsole(MSG_USAGE_2);
-    writeConsole(MSG_USAGE_3);
-    writeConsole(MSG_USAGE_4);
-    writeConsole(MSG_USAGE_5);
-    writeConsole(MSG_USAGE_6);
-    writeConsole(MSG_USAGE_7);
-}
-
 // The upper-cased word, or false when it does not fit the keyword buffer
 // (such a word matches no keyword).
 bool takeKeyword(char* keyword, const char* word) {
@@ -35,7 +25,6 @@ bool takeKeyword(char* keyword, const char* word) {
 void parseAddressOrDie(const char* text) {
     if (!parseNodeAddress(text, &pollRequest.address)) {
         writeConsole(MSG_ILLEGAL_ADDRESS);
-        writeConsole(MSG_ADDRESS_NEEDED);
         exitProgram(exitIllegalAddress);
     }
     upperCase(pollRequest.address.domain);
@@ -93,10 +82,9 @@ bool takeProgramDir(char* programDir, const char* programPath) {
 
 int quorlixMain(int argc, char** argv) {
     writeConsole(MSG_BANNER);
-    writeConsole(MSG_TAGLINE);
     pollRequest.primaryOutbound = 0;
     if (argc < 4) {
-        showUsage();
+        writeConsole(MSG_USAGE);
         exitProgram(exitBadCommandLine);
     }
     char programDir[pathSize];
@@ -106,11 +94,9 @@ int quorlixMain(int argc, char** argv) {
 
     parseCommandLine(argc, argv);
     if (pollRequest.command == Invalid) {
-        showUsage();
+        writeConsole(MSG_USAGE);
         exitProgram(exitBadCommandLine);
     }
-    writeConsole(MSG_STATUS);
-    writeConsole(MSG_STATUS_POLL);
     printFlavourLine();
 
     readConfiguration(dirFits ? programDir : nullptr);

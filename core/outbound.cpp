@@ -12,7 +12,6 @@ const char separator[2] = {port::separator, '\0'};
 
 [[noreturn]] void noDirectory(const char* path) {
     printConsole(MSG_NO_DIRECTORY, path);
-    writeConsole(MSG_ABORTING);
     exitProgram(exitNoDirectory);
 }
 

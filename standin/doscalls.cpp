@@ -240,23 +240,6 @@ APIRET DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual) {
     return NO_ERROR;
 }
 
-APIRET DosWrite(HFILE hFile, PVOID pBuffer, ULONG cbWrite, PULONG pcbActual) {
-    if (!pcbActual) return ERROR_INVALID_PARAMETER;
-    *pcbActual = 0;
-    // OS/2 writes nothing for a count of zero (DOS would cut the file).
-    if (cbWrite == 0) return fcntl((int)hFile, F_GETFD) >= 0 ? NO_ERROR : ERROR_INVALID_HANDLE;
-    ssize_t put;
-    do {
-        put = write((int)hFile, pBuffer, cbWrite);
-    } while (put < 0 && errno == EINTR);
-    if (put < 0) {
-        if (errno == EBADF && fcntl((int)hFile, F_GETFD) >= 0) return ERROR_ACCESS_DENIED;
-        return standin::errorFromErrno(errno, ERROR_WRITE_FAULT);
-    }
-    *pcbActual = (ULONG)put;
-    return NO_ERROR;
-}
-
 APIRET DosClose(HFILE hFile) {
     if (close((int)hFile) != 0 && errno == EBADF) return ERROR_INVALID_HANDLE;
     return NO_ERROR;

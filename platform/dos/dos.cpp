@@ -20,11 +20,11 @@ void sysWriteConsole(const char* text, int length) {
     // Character by character through 06h, which writes to standard output
     // and never stops for Ctrl-C.
     for (int i = 0; i < length; ++i) {
-        DosRegisters r = {0x0600, 1, 1, (QUInt)(unsigned char)text[i]};
+        DosRegisters r = {dosCall(dosConsoleOutput), 1, 1, (QUInt)(unsigned char)text[i]};
         if ((unsigned char)text[i] == 0xFF) {
             // Function 06h takes DL = FFh as a request to read a key, so that
             // byte goes through handle 1, the same standard output, by 40h.
-            r.ax = 0x4000;
+            r.ax = dosCall(dosWrite);
             r.dx = nearOffset(text + i);
         }
         callDos(r);
@@ -32,7 +32,7 @@ void sysWriteConsole(const char* text, int length) {
 }
 
 [[noreturn]] void sysExit(QInt code) {
-    DosRegisters r = {(QUInt)(0x4C00 | ((QUInt)code & 0xFF)), 0, 0, 0};
+    DosRegisters r = {dosCall(dosExit, (QUInt)code), 0, 0, 0};
     callDos(r);
     __builtin_unreachable();
 }
@@ -45,42 +45,42 @@ char searchRecord[43];
 }  // namespace
 
 bool sysFindEntry(const char* path, bool matchDirectories) {
-    DosRegisters setDta = {0x1A00, 0, 0, nearOffset(searchRecord)};
+    DosRegisters setDta = {dosCall(dosSetDta), 0, 0, nearOffset(searchRecord)};
     callDos(setDta);
     // No 02h (hidden) or 04h (system) in CX: DOS then never reports such an
     // entry. With 10h it reports directories and ordinary files alike.
-    DosRegisters find = {0x4E00, 0, (QUInt)(matchDirectories ? 0x10 : 0), nearOffset(path)};
+    DosRegisters find = {dosCall(dosFindFirst), 0, (QUInt)(matchDirectories ? dosAttributeDirectory : 0), nearOffset(path)};
     return callDos(find);
 }
 
 bool sysMakeDir(const char* path) {
-    DosRegisters r = {0x3900, 0, 0, nearOffset(path)};
+    DosRegisters r = {dosCall(dosMakeDirectory), 0, 0, nearOffset(path)};
     return callDos(r);
 }
 
 bool sysCreateNew(const char* path, SysFile* file) {
     // 5Bh (DOS 3.0 on) fails when the name exists, hidden or not, and leaves
     // that entry as it was; 3Ch would cut an existing flow file to zero.
-    DosRegisters r = {0x5B00, 0, 0, nearOffset(path)};
+    DosRegisters r = {dosCall(dosCreateNew), 0, 0, nearOffset(path)};
     if (!callDos(r)) return false;
     *file = r.ax;
     return true;
 }
 
 bool sysOpenRead(const char* path, SysFile* file) {
-    DosRegisters r = {0x3D00, 0, 0, nearOffset(path)};
+    DosRegisters r = {dosCall(dosOpen), 0, 0, nearOffset(path)};
     if (!callDos(r)) return false;
     *file = r.ax;
     return true;
 }
 
 int sysRead(SysFile file, char* buffer, int size) {
-    DosRegisters r = {0x3F00, (QUInt)file, (QUInt)size, nearOffset(buffer)};
+    DosRegisters r = {dosCall(dosRead), (QUInt)file, (QUInt)size, nearOffset(buffer)};
     if (!callDos(r)) return -1;
     return (int)r.ax;
 }
 
 void sysClose(SysFile file) {
-    DosRegisters r = {0x3E00, (QUInt)file, 0, 0};
+    DosRegisters r = {dosCall(dosClose), (QUInt)file, 0, 0};
     callDos(r);
 }

@@ -89,12 +89,6 @@ const ULONG FILE_HIDDEN = 0x0002;
 const ULONG FILE_SYSTEM = 0x0004;
 const ULONG FILE_DIRECTORY = 0x0010;
 const ULONG FILE_ARCHIVED = 0x0020;
-// In a search attribute, an attribute the entry must have (high byte).
-const ULONG MUST_HAVE_READONLY = FILE_READONLY << 8;
-const ULONG MUST_HAVE_HIDDEN = FILE_HIDDEN << 8;
-const ULONG MUST_HAVE_SYSTEM = FILE_SYSTEM << 8;
-const ULONG MUST_HAVE_DIRECTORY = FILE_DIRECTORY << 8;
-const ULONG MUST_HAVE_ARCHIVED = FILE_ARCHIVED << 8;
 
 const HDIR HDIR_SYSTEM = 1;
 const HDIR HDIR_CREATE = (HDIR)-1;   // ask DosFindFirst for a new handle
@@ -112,9 +106,6 @@ const ULONG OPEN_ACTION_CREATE_IF_NEW = 0x0010;
 const ULONG OPEN_ACCESS_READONLY = 0x0000;
 const ULONG OPEN_ACCESS_WRITEONLY = 0x0001;
 const ULONG OPEN_ACCESS_READWRITE = 0x0002;
-const ULONG OPEN_SHARE_DENYREADWRITE = 0x0010;
-const ULONG OPEN_SHARE_DENYWRITE = 0x0020;
-const ULONG OPEN_SHARE_DENYREAD = 0x0030;
 const ULONG OPEN_SHARE_DENYNONE = 0x0040;
 
 // What DosOpen did, in its action argument.
@@ -123,12 +114,10 @@ const ULONG FILE_CREATED = 2;
 const ULONG FILE_TRUNCATED = 3;
 
 // DosExit actions.
-const ULONG EXIT_THREAD = 0;
 const ULONG EXIT_PROCESS = 1;
 
 // Return codes.
 const APIRET NO_ERROR = 0;
-const APIRET ERROR_FILE_NOT_FOUND = 2;
 const APIRET ERROR_PATH_NOT_FOUND = 3;
 const APIRET ERROR_TOO_MANY_OPEN_FILES = 4;
 const APIRET ERROR_ACCESS_DENIED = 5;
@@ -137,9 +126,7 @@ const APIRET ERROR_NOT_ENOUGH_MEMORY = 8;
 const APIRET ERROR_INVALID_ACCESS = 12;
 const APIRET ERROR_INVALID_DRIVE = 15;
 const APIRET ERROR_NO_MORE_FILES = 18;
-const APIRET ERROR_WRITE_FAULT = 29;
 const APIRET ERROR_READ_FAULT = 30;
-const APIRET ERROR_SHARING_VIOLATION = 32;
 const APIRET ERROR_INVALID_PARAMETER = 87;
 const APIRET ERROR_OPEN_FAILED = 110;
 const APIRET ERROR_BUFFER_OVERFLOW = 111;
@@ -163,7 +150,6 @@ APIRET OS2API DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction,
                       ULONG cbFile, ULONG ulAttribute, ULONG fsOpenFlags,
                       ULONG fsOpenMode, PEAOP2 peaop2);
 APIRET OS2API DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
-APIRET OS2API DosWrite(HFILE hFile, PVOID pBuffer, ULONG cbWrite, PULONG pcbActual);
 APIRET OS2API DosClose(HFILE hFile);
 // With one thread in the process, neither action returns.
 [[noreturn]] VOID OS2API DosExit(ULONG action, ULONG result);

@@ -1,27 +1,6 @@
 """What both programs write, byte for byte, as the runs expect it."""
 
-import os
-import re
-
-_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-def _credit():
-    # The credit line is the developers' own wording: taken from the
-    # program's message header rather than written down twice.
-    with open(os.path.join(_ROOT, "core", "messages.h"), "rb") as f:
-        header = f.read()
-    body = re.search(rb"#define MSG_BANNER((?:[^\n]*\\\n)*[^\n]*)", header).group(1)
-    text = b"".join(re.findall(rb'"((?:[^"\\]|\\.)*)"', body))
-    text = text.replace(b"\\r", b"\r").replace(b"\\n", b"\n")
-    start = b"\r\n\r\nQuorlix v0.02 "
-    assert text.startswith(start) and text.endswith(b"\r\n"), text
-    credit = text[len(start):-2]
-    assert credit and b"\r" not in credit and b"\n" not in credit, text
-    return credit
-
-
-BANNER = (b"\r\n\r\nQuorlix v0.02 " + _credit() + b"\r\n"
+BANNER = (b"\r\n\r\nQuorlix v0.02 (c) 2026 The Quorlix developers\r\n"
           b"An extended Vendry utility for Binkley-style mailers\r\n\r\n")
 
 USAGE = (b"\r\nInvalid command line detected!\r\n"

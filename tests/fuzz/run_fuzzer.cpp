@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/driver.h"
-#include "core/messages.h"
+#include "tests/unit/test_support.h"
 #include "core/types.h"
 #include "tests/unit/fake_system.h"
 
@@ -53,7 +53,6 @@ void checkRun(int code) {
     bool known = false;
     for (int c : documented) known = known || code == c;
     if (!known) fake::fault("undocumented exit code " + std::to_string(code));
-    const std::string banner = MSG_BANNER MSG_TAGLINE;
     if (fake::console.compare(0, banner.size(), banner) != 0) fake::fault("no banner first");
     if (fake::openCount() != 0) fake::fault("a file left open at the end of the run");
     for (const auto& file : fake::files) {

@@ -99,14 +99,13 @@ REALIGN(DosOpen, PCSZ s, PHFILE h, PULONG a, ULONG n, ULONG t, ULONG f, ULONG m,
     return DosOpen(s, h, a, n, t, f, m, e);
 }
 REALIGN(DosRead, HFILE f, PVOID b, ULONG n, PULONG c) { return DosRead(f, b, n, c); }
-REALIGN(DosWrite, HFILE f, PVOID b, ULONG n, PULONG c) { return DosWrite(f, b, n, c); }
 
 std::uint32_t doscall(std::uint32_t ordinal) {
     static const std::map<std::uint32_t, void*> calls = {
         {234, reinterpret_cast<void*>(runDosExit)},     {257, reinterpret_cast<void*>(runDosClose)},
         {263, reinterpret_cast<void*>(runDosFindClose)}, {264, reinterpret_cast<void*>(runDosFindFirst)},
         {270, reinterpret_cast<void*>(runDosCreateDir)}, {273, reinterpret_cast<void*>(runDosOpen)},
-        {281, reinterpret_cast<void*>(runDosRead)},      {282, reinterpret_cast<void*>(runDosWrite)},
+        {281, reinterpret_cast<void*>(runDosRead)},
     };
     auto it = calls.find(ordinal);
     if (it == calls.end()) fail("import of an unknown DOSCALLS ordinal " + std::to_string(ordinal));

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/messages.h"
-
-inline const std::string banner = MSG_BANNER MSG_TAGLINE;
+inline const std::string banner =
+    "\r\n\r\nQuorlix v0.02 (c) 2026 The Quorlix developers\r\n"
+    "An extended Vendry utility for Binkley-style mailers\r\n\r\n";
 inline const std::string usage =
     "\r\nInvalid command line detected!\r\n"
     "Calling syntax for Quorlix:\r\n"

@@ -1,4 +1,4 @@
-// elf2lx [--module NAME] [--stack BYTES] INPUT.elf OUTPUT.EXE
+// elf2lx INPUT.elf OUTPUT.EXE
 #include "convert.h"
 
 #include <cstdio>
@@ -8,25 +8,12 @@
 #include <iterator>
 
 int main(int argc, char** argv) {
-    LxOptions options;
-    const char* files[2] = {nullptr, nullptr};
-    int fileCount = 0;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc) {
-            options.moduleName = argv[++i];
-        } else if (std::strcmp(argv[i], "--stack") == 0 && i + 1 < argc) {
-            options.stackSize = std::uint32_t(std::strtoul(argv[++i], nullptr, 0));
-        } else if (fileCount < 2 && argv[i][0] != '-') {
-            files[fileCount++] = argv[i];
-        } else {
-            fileCount = 3;
-            break;
-        }
-    }
-    if (fileCount != 2 || options.stackSize == 0 || options.stackSize % 4 != 0) {
-        std::fprintf(stderr, "usage: elf2lx [--module NAME] [--stack BYTES] INPUT.elf OUTPUT.EXE\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: elf2lx INPUT.elf OUTPUT.EXE\n");
         return 2;
     }
+    const LxOptions options;
+    const char* files[2] = {argv[1], argv[2]};
     std::ifstream in(files[0], std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "elf2lx: cannot read %s\n", files[0]);
