@@ -3,10 +3,12 @@
 #ifndef QUORLIX_CORE_MESSAGES_H
 #define QUORLIX_CORE_MESSAGES_H
 
+#include "platform/target.h"
+
 // A message written in one piece is one text: it goes to the console in one
 // system call and never interleaves with another run's output.
 #define MSG_BANNER \
-    "\r\n\r\nQuorlix v0.02 " \
+    "\r\n\r\nQuorlix v" QUORLIX_VERSION " " \
     "(c) 2026 The Quorlix developers\r\n" \
     "An extended Vendry utility for Binkley-style mailers\r\n\r\n"
 

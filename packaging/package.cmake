@@ -1,11 +1,14 @@
 # Builds the release archive: cmake -DSOURCE_DIR=... -DCOM=... -DEXE=...
-#   -DSTAGE=... -DARCHIVE=... -DZIP=... -P package.cmake
+#   -DSTAGE=... -DARCHIVE=... -DZIP=... -DQUORLIX_VERSION=...
+#   -DQUORLIX_RELEASE_DATE=... -P package.cmake
 #
 # The archive is laid out as a FreeDOS package, with FILE_ID.DIZ at its root
 # for BBS file areas. Every name is upper case 8.3; the text files are stored
-# with CR LF as they are in the source tree.
+# with CR LF as they are in the source tree. FILE_ID.DIZ and the LSM entry
+# get the version and the release date put in (@QUORLIX_VERSION@,
+# @QUORLIX_RELEASE_DATE@).
 
-foreach(variable SOURCE_DIR COM EXE STAGE ARCHIVE ZIP)
+foreach(variable SOURCE_DIR COM EXE STAGE ARCHIVE ZIP QUORLIX_VERSION QUORLIX_RELEASE_DATE)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "package.cmake needs -D${variable}=...")
     endif()
@@ -34,7 +37,11 @@ foreach(i RANGE 0 ${last} 2)
     endif()
     get_filename_component(dir ${STAGE}/${name} DIRECTORY)
     file(MAKE_DIRECTORY ${dir})
-    configure_file(${from} ${STAGE}/${name} COPYONLY)
+    if(name MATCHES "\\.(DIZ|LSM)$")
+        configure_file(${from} ${STAGE}/${name} @ONLY NEWLINE_STYLE CRLF)
+    else()
+        configure_file(${from} ${STAGE}/${name} COPYONLY)
+    endif()
     list(APPEND names ${name})
 endforeach()
 
@@ -42,8 +49,9 @@ endforeach()
 # v0.02), as DOS releases do; in UTC so that the archive is the same
 # wherever it is built. -X leaves out Unix owners and extra time stamps,
 # -k marks the entries as made under MS-DOS, which old unpackers expect.
+string(REGEX REPLACE "^([0-9]+)\\.([0-9]+)$" "\\1:\\2" time ${QUORLIX_VERSION})
 execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env TZ=UTC touch -d "2026-12-22 00:02:00" ${names}
+    COMMAND ${CMAKE_COMMAND} -E env TZ=UTC touch -d "${QUORLIX_RELEASE_DATE} ${time}:00" ${names}
     WORKING_DIRECTORY ${STAGE}
     RESULT_VARIABLE touched)
 if(NOT touched EQUAL 0)

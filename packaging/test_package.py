@@ -64,9 +64,13 @@ def messages():
     return found, source
 
 
+# The release this archive is of, and the date its texts carry.
+VERSION = "0.02"
+RELEASE_DATE = "2026-12-22"
+
+
 def version():
-    banner = messages()[0]["MSG_BANNER"]
-    return re.search(r"Quorlix v(\d+\.\d+) ", banner).group(1)
+    return VERSION
 
 
 def guide_blocks(guide, first):
@@ -116,7 +120,9 @@ class Layout(unittest.TestCase):
             for number, line in enumerate(lines_of(data), 1):
                 self.assertLessEqual(len(line), 79, "%s line %d" % (name, number))
             with open(os.path.join(SOURCE, kept), "rb") as f:
-                self.assertEqual(data, f.read(), name + " differs from " + kept)
+                source = f.read().replace(b"@QUORLIX_VERSION@", VERSION.encode())
+                source = source.replace(b"@QUORLIX_RELEASE_DATE@", RELEASE_DATE.encode())
+                self.assertEqual(data, source, name + " differs from " + kept)
 
 
 class Descriptions(unittest.TestCase):
@@ -141,7 +147,7 @@ class Descriptions(unittest.TestCase):
         self.assertEqual(fields["Title"], "Quorlix")
         self.assertEqual(fields["Version"], version())
         self.assertEqual(fields["Author"], "The Quorlix developers")
-        self.assertRegex(fields["Entered-date"], r"^\d{4}-\d\d-\d\d$")
+        self.assertEqual(fields["Entered-date"], RELEASE_DATE)
 
 
 class Guide(unittest.TestCase):

@@ -13,6 +13,12 @@
 #ifndef QUORLIX_PLATFORM_TARGET_H
 #define QUORLIX_PLATFORM_TARGET_H
 
+// The release: the banner, the archive's name (QUORLX02.ZIP: the version's
+// last two digits), the LSM entry and FILE_ID.DIZ are made from these two
+// lines, which the build reads as they stand here.
+#define QUORLIX_VERSION "0.02"
+#define QUORLIX_RELEASE_DATE "2026-12-22"
+
 #if (defined(QUORLIX_PORT_DOS) + defined(QUORLIX_PORT_OS2)) != 1
 #error "the build must define exactly one QUORLIX_PORT_*"
 #endif
