@@ -61,6 +61,8 @@ void parseCommandLine(int argc, char** argv) {
 void printFlavourLine() {
     static const char* const formats[] = {MSG_STATUS_HOLD, MSG_STATUS_NORMAL,
                                           MSG_STATUS_DIRECT, MSG_STATUS_CRASH};
+    static_assert(sizeof formats / sizeof formats[0] == limits::flavourCount,
+                  "one status format for each Flavour");
     const NodeAddress& a = pollRequest.address;
     printConsole(formats[pollRequest.flavour & 3], a.zone, a.net, a.node, a.point, a.domain);
 }

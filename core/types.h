@@ -6,6 +6,7 @@
 #include "platform/target.h"
 
 enum Flavour : QInt { Hold = 0, Normal = 1, Direct = 2, Crash = 3 };
+static_assert(Crash + 1 == limits::flavourCount, "the tables indexed by Flavour");
 enum CommandKind : QInt { Poll = 1, Invalid = 255 };
 
 // The limits themselves, each with its reason, are in platform/target.h.

@@ -102,6 +102,12 @@ static_assert(consoleTextSize > pathSize + 40, "a path message fits one console 
 
 }  // namespace limits
 
-static_assert(sizeof port::flavourLetters == 4, "one letter for each Flavour");
+// Flavour (core/types.h) has four values, Hold 0 to Crash 3; the tables
+// indexed by it (the letters above, the status formats of core/driver.cpp)
+// hold one entry each and are read at flavour & 3.
+namespace limits {
+constexpr int flavourCount = 4;
+}
+static_assert(sizeof port::flavourLetters == limits::flavourCount, "one letter for each Flavour");
 
 #endif
