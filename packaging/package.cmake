@@ -22,6 +22,11 @@ set(entries
     BIN/QUORLIX2.EXE        ${EXE}
     BIN/SAMPLE.CTL          ${SOURCE_DIR}/docs/SAMPLE.CTL
     DOC/QUORLIX/QUORLIX.TXT ${SOURCE_DIR}/docs/QUORLIX.TXT)
+# The history and the licence beside the guide; the licence is the tree's
+# LICENSE, given CR LF line ends on the way.
+list(APPEND entries
+    DOC/QUORLIX/HISTORY.TXT ${SOURCE_DIR}/packaging/HISTORY.TXT
+    DOC/QUORLIX/LICENSE.TXT ${SOURCE_DIR}/LICENSE)
 
 file(REMOVE_RECURSE ${STAGE})
 file(REMOVE ${ARCHIVE})
@@ -37,7 +42,7 @@ foreach(i RANGE 0 ${last} 2)
     endif()
     get_filename_component(dir ${STAGE}/${name} DIRECTORY)
     file(MAKE_DIRECTORY ${dir})
-    if(name MATCHES "\\.(DIZ|LSM)$")
+    if(name MATCHES "\\.(DIZ|LSM)$" OR name STREQUAL "DOC/QUORLIX/LICENSE.TXT")
         configure_file(${from} ${STAGE}/${name} @ONLY NEWLINE_STYLE CRLF)
     else()
         configure_file(${from} ${STAGE}/${name} COPYONLY)

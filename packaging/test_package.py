@@ -4,11 +4,11 @@
 
 Checks the names and texts a DOS or OS/2 system and a BBS file area need
 (upper-case 8.3 names, CR LF text, FILE_ID.DIZ's 10 x 45 box, a guide of at
-most 79 columns that shows every message and exit code), then unpacks the
-archive into a DOSBox drive and does what the guide tells a sysop to do:
-copy SAMPLE.CTL to QUORLIX.CTL beside the program, poll, run the guide's own
-POLLNODE.BAT, and check the guide's worked examples against what the program
-really does.
+most 79 columns that shows every message and exit code, the licence and the
+history), then unpacks the archive into a DOSBox drive and does what the
+guide tells a sysop to do: its quick start (copy SAMPLE.CTL to QUORLIX.CTL
+beside the program, poll), its own POLLNODE.BAT and MAILER.BAT, and its
+worked examples, each checked against what the program really does.
 """
 
 import os
@@ -29,7 +29,12 @@ TEXTS = {
     "APPINFO/QUORLIX.LSM": "packaging/QUORLIX.LSM",
     "BIN/SAMPLE.CTL": "docs/SAMPLE.CTL",
     "DOC/QUORLIX/QUORLIX.TXT": "docs/QUORLIX.TXT",
+    "DOC/QUORLIX/HISTORY.TXT": "packaging/HISTORY.TXT",
+    "DOC/QUORLIX/LICENSE.TXT": "LICENSE",
 }
+# Kept with LF in the tree, as a licence at the top of a tree is; the
+# archive's copy has CR LF.
+UNIX_TEXTS = {"LICENSE"}
 
 # What DOS takes in a short name without quarrel, upper case only.
 SHORT_NAME = re.compile(r"^[A-Z0-9_-]{1,8}(\.[A-Z0-9_-]{1,3})?$")
@@ -73,19 +78,38 @@ def version():
     return VERSION
 
 
-def guide_blocks(guide, first):
-    """The indented examples of the guide that begin with the line first,
-    up to a line :END, dedented."""
-    blocks, block = [], None
-    for line in guide:
-        if line == "  " + first:
-            block = []
-        if block is not None:
-            block.append(line[2:])
-            if line == "  :END":
-                blocks.append(block)
-                block = None
-    return blocks
+def guide_batch(guide, name):
+    """The guide's batch file whose REM line names it, dedented, from its
+    @ECHO OFF to its :END."""
+    for start, line in enumerate(guide):
+        if line == "  @ECHO OFF" and guide[start + 1].startswith("  REM %s - " % name):
+            return [line[2:] for line in guide[start:guide.index("  :END", start) + 1]]
+    raise AssertionError("the guide shows no %s" % name)
+
+
+def guide_section(guide, title):
+    """The lines of the numbered section with this title, up to the next."""
+    heading = re.compile(r"^\d+\. ")
+    start = [i for i, line in enumerate(guide) if heading.match(line) and
+             line.split(" ", 1)[1] == title and guide[i + 1].startswith("---")][0]
+    end = next((i for i in range(start + 2, len(guide)) if heading.match(guide[i])), len(guide))
+    return guide[start:end]
+
+
+# The screen a sysop sees first.
+FIRST_SCREEN = 24
+
+
+def quick_start(guide):
+    """The quick start on the guide's first screen: the unpack command, the
+    commands to type (each on a line of its own, indented by 7), the entry
+    line to check in QUORLIX.CTL, the poll, what it says and its exit code."""
+    screen = guide[:FIRST_SCREEN]
+    typed = [line.strip() for line in screen if line.startswith(" " * 7) and line[7] != " "]
+    text = " ".join(line.strip() for line in screen)
+    said = re.search(r'It says "([^"]+)" and ends with exit code (\d+)', text)
+    return dict(text=text, unpack=typed[0], commands=typed[1:3], entry=typed[3], poll=typed[4],
+                said=said.group(1).encode("ascii"), code=int(said.group(2)))
 
 
 class Layout(unittest.TestCase):
@@ -120,7 +144,10 @@ class Layout(unittest.TestCase):
             for number, line in enumerate(lines_of(data), 1):
                 self.assertLessEqual(len(line), 79, "%s line %d" % (name, number))
             with open(os.path.join(SOURCE, kept), "rb") as f:
-                source = f.read().replace(b"@QUORLIX_VERSION@", VERSION.encode())
+                source = f.read()
+                if kept in UNIX_TEXTS:
+                    source = source.replace(b"\n", b"\r\n")
+                source = source.replace(b"@QUORLIX_VERSION@", VERSION.encode())
                 source = source.replace(b"@QUORLIX_RELEASE_DATE@", RELEASE_DATE.encode())
                 self.assertEqual(data, source, name + " differs from " + kept)
 
@@ -132,6 +159,7 @@ class Descriptions(unittest.TestCase):
         for line in lines:
             self.assertLessEqual(len(line), 45, line)
         self.assertRegex(lines[0], r"^Quorlix v%s\b" % re.escape(version()))
+        self.assert_names_every_program(" ".join(lines))
 
     def test_lsm_entry(self):
         lines = lines_of(members()["APPINFO/QUORLIX.LSM"][1])
@@ -148,6 +176,23 @@ class Descriptions(unittest.TestCase):
         self.assertEqual(fields["Version"], version())
         self.assertEqual(fields["Author"], "The Quorlix developers")
         self.assertEqual(fields["Entered-date"], RELEASE_DATE)
+        self.assertEqual(fields["Copying-policy"], "MIT")
+        self.assert_names_every_program(fields["Platforms"])
+
+    def assert_names_every_program(self, text):
+        for program in PROGRAMS:
+            self.assertIn(os.path.basename(program), text)
+
+    def test_licence(self):
+        text = members()["DOC/QUORLIX/LICENSE.TXT"][1].decode("ascii")
+        self.assertTrue(text.startswith("MIT License\r\n\r\n"
+                                        "Copyright (c) 2026 The Quorlix developers\r\n"), text)
+        self.assertIn("THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY", text)
+
+    def test_history_begins_with_this_release(self):
+        lines = [line for line in lines_of(members()["DOC/QUORLIX/HISTORY.TXT"][1])
+                 if re.match(r"^v\d", line)]
+        self.assertEqual(lines[0], "v%s, %s" % (version(), RELEASE_DATE))
 
 
 class Guide(unittest.TestCase):
@@ -170,19 +215,32 @@ class Guide(unittest.TestCase):
     def test_lists_every_exit_code(self):
         _, source = messages()
         codes = {int(n) for n in re.findall(r"exit\w+\s*=\s*(\d+)", source)} | {255}
-        start = self.guide.index("11. Exit codes")
-        end = self.guide.index("12. Batch files for DOS (COMMAND.COM)")
-        listed = {int(m.group(1)) for line in self.guide[start:end]
+        listed = {int(m.group(1)) for line in guide_section(self.guide, "Exit codes")
                   for m in [re.match(r"^ +(\d+)  \S", line)] if m}
         self.assertEqual(listed, codes)
 
     def test_batch_examples_test_the_highest_code_first(self):
-        examples = guide_blocks(self.guide, "@ECHO OFF")
-        self.assertEqual(len(examples), 2)   # COMMAND.COM and CMD.EXE
-        for example in examples:
-            levels = [int(n) for line in example
+        every = [255, 99, 98, 97, 3, 2, 1]
+        # The Windows program has no exit code of its own for the wrong system.
+        for name, expected in [("POLLNODE.BAT", every), ("POLLNODE.CMD", every),
+                               ("POLLW.CMD", every[1:])]:
+            levels = [int(n) for line in guide_batch(self.guide, name)
                       for n in re.findall(r"^IF ERRORLEVEL (\d+) GOTO", line)]
-            self.assertEqual(levels, [255, 99, 98, 97, 3, 2, 1])
+            self.assertEqual(levels, expected, name)
+
+    def test_quick_start_on_the_first_screen(self):
+        start = quick_start(self.guide)
+        self.assertEqual(start["unpack"], "PKUNZIP -d %s C:\\QUORLIX\\" % os.path.basename(ARCHIVE))
+        self.assertEqual(start["commands"], ["CD C:\\QUORLIX\\BIN", "COPY SAMPLE.CTL QUORLIX.CTL"])
+        # The entry shown is the sample's own, so the poll works unedited.
+        self.assertIn(start["entry"], self.sample)
+        self.assertIn("removes the poll file", start["text"])
+
+    def test_lists_the_archive(self):
+        listed = {line.split()[0] for line in guide_section(self.guide, "The programs and the package")
+                  if line.startswith("  ") and line.strip()}
+        for name in members():
+            self.assertIn(name.replace("/", "\\"), listed)
 
     def test_shows_the_sample_configuration(self):
         start = self.guide.index("The sample configuration, BIN\\SAMPLE.CTL, reads:") + 2
@@ -253,6 +311,26 @@ def guide_examples(guide):
             for tail, code, pattern in examples]
 
 
+# A stand-in for the mailer of MAILER.BAT, as BT.COM: its first run makes
+# D:\BTRAN and ends with errorlevel 40, as the poll event makes a mailer
+# do; a later run finds that file, makes D:\BTEND and ends with 0.
+MAILER_STUB = bytes([
+    0xBA, 0x1D, 0x01,      # mov dx, first
+    0xB8, 0x00, 0x3D,      # mov ax, 3D00h     open it
+    0xCD, 0x21,            # int 21h
+    0xB3, 0x28,            # mov bl, 40
+    0x72, 0x05,            # jc make           not there: the first run
+    0xBA, 0x26, 0x01,      # mov dx, later
+    0xB3, 0x00,            # mov bl, 0
+    0x31, 0xC9,            # make: xor cx, cx
+    0xB4, 0x3C,            # mov ah, 3Ch       create [dx]
+    0xCD, 0x21,            # int 21h
+    0x88, 0xD8,            # mov al, bl
+    0xB4, 0x4C,            # mov ah, 4Ch       exit al
+    0xCD, 0x21,            # int 21h
+]) + b"D:\\BTRAN\0" + b"D:\\BTEND\0"     # first at 11Dh, later at 126h
+
+
 def host_tree(top):
     found = {}
     for folder, dirs, files in os.walk(top):
@@ -268,10 +346,9 @@ def host_tree(top):
 class UnderDos(unittest.TestCase):
     """Unpacked into C:\\QUORLIX, set up as the guide says, run from C:\\."""
 
-    # (command tail, exit code, the line after the status line)
+    # (command tail, exit code, the line after the status line); the quick
+    # start has made the first poll.
     POLLS = [
-        (b"POLL CRASH 2:280/1", 0,
-         b"Successfully created pollfile C:\\MAIL\\OUTBOUND\\01180001.CLO"),
         (b"POLL CRASH 2:280/1", 0,
          b"Done ... (file C:\\MAIL\\OUTBOUND\\01180001.CLO already exists)"),
         (b"poll hold 21:1/100.3@othernet", 0,
@@ -300,19 +377,27 @@ class UnderDos(unittest.TestCase):
         # as a command in it redirects its own output, so each ECHO of the
         # example says its piece into the file the case names instead.
         pollnode = [line + " >> %SAID%" if line.startswith("ECHO ") else line
-                    for line in guide_blocks(guide, "@ECHO OFF")[0]]
-        with open(os.path.join(d, "POLLNODE.BAT"), "wb") as f:
-            f.write("\r\n".join(pollnode + [""]).encode("ascii"))
+                    for line in guide_batch(guide, "POLLNODE.BAT")]
+        for name, lines in [("POLLNODE.BAT", pollnode),
+                            ("MAILER.BAT", guide_batch(guide, "MAILER.BAT"))]:
+            with open(os.path.join(d, name), "wb") as f:
+                f.write("\r\n".join(lines + [""]).encode("ascii"))
+        with open(os.path.join(d, "BT.COM"), "wb") as f:
+            f.write(MAILER_STUB)
         with open(os.path.join(d, "RC.BAT"), "wb") as f:
             f.write(exit_code_batch())
         cls.examples = guide_examples(guide)
+        cls.quick = quick_start(guide)
 
+        # The quick start as typed, on a system whose mailer has C:\MAIL.
         batch = [b"@ECHO OFF",
                  b"MD C:\\MAIL",
-                 b"COPY C:\\QUORLIX\\BIN\\SAMPLE.CTL C:\\QUORLIX\\BIN\\QUORLIX.CTL > NUL",
-                 b"SET PATH=C:\\QUORLIX\\BIN;Z:\\",
-                 b"C:",
-                 b"CD \\"]
+                 b"C:"]
+        batch += [line.encode("ascii") for line in cls.quick["commands"]]
+        batch += [cls.quick["poll"].encode("ascii") + b" > D:\\QUICK.TXT",
+                  b"CALL D:\\RC.BAT D:\\RCQUICK.TXT",
+                  b"SET PATH=C:\\QUORLIX\\BIN;Z:\\",
+                  b"CD \\"]
         for i, (tail, _, _) in enumerate(cls.POLLS):
             batch += [b"QUORLIX %s > D:\\OUT%d.TXT" % (tail, i),
                       b"CALL D:\\RC.BAT D:\\RC%d.TXT" % i]
@@ -325,6 +410,11 @@ class UnderDos(unittest.TestCase):
         for i, (argument, _) in enumerate(cls.POLLNODE):
             batch += [b"SET SAID=D:\\NODE%d.TXT" % i,
                       b"CALL D:\\POLLNODE.BAT %s" % argument]
+        # MAILER.BAT from D:, where it finds POLLNODE.BAT and the mailer.
+        batch += [b"SET SAID=D:\\MAILER.TXT",
+                  b"D:",
+                  b"CALL MAILER.BAT",
+                  b"C:"]
         run_dosbox(c, d, batch)
         cls.c, cls.d = c, d
 
@@ -344,6 +434,21 @@ class UnderDos(unittest.TestCase):
                 self.assertTrue(output.startswith(b"\r\n\r\nQuorlix v%s " % version().encode()))
                 rest = output.partition(b"Command/Flavour : Poll / ")[2]
                 self.assertTrue(rest.split(b"\r\n", 1)[1].startswith(line + b"\r\n"), output)
+
+    def test_quick_start(self):
+        self.assertEqual(self.read(self.d, "RCQUICK.TXT"), b"%d\r\n" % self.quick["code"])
+        output = self.read(self.d, "QUICK.TXT")
+        status = b"Command/Flavour : Poll / Crash (2:280/1.0@)\r\n"
+        self.assertIn(status + self.quick["said"] + b"\r\n", output)
+
+    def test_guide_mailer_batch_file(self):
+        # The stand-in mailer ran twice: its poll event, the polls, then the
+        # mailer again, whose end ended the loop.
+        self.assertEqual(self.read(self.d, "MAILER.TXT"),
+                         b"Poll for 2:280/1 is in the outbound.\r\n"
+                         b"Poll for 21:1/100@othernet is in the outbound.\r\n")
+        for left in ("BTRAN", "BTEND"):
+            self.assertTrue(os.path.exists(os.path.join(self.d, left)), left)
 
     def test_guide_examples(self):
         for i, (tail, code, pattern) in enumerate(self.examples):
