@@ -18,27 +18,27 @@ the removal is checked for node polls only.
 
 Every wait is bounded, and every binkd this starts is stopped by its pid.
 
-Usage: test_binkd.py --quorlix2 build/quorlix2 --quorlix-com build/QUORLIX.COM
-                     [unittest arguments, such as Quorlix2 or QuorlixCom]
+CTest gives the programs in QUORLIX2 and QUORLIX_COM, and the test class
+(Quorlix2 or QuorlixCom) as the argument.
 """
 
-import argparse
 import os
 import shutil
 import signal
 import socket
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e" / "dos"))
-import dosbox  # noqa: E402
+from harness import built, standin, terminal
+from harness.dosbox import Session
 
-ARGS = None
-RUN_TIMEOUT = 30     # seconds for one program run; it takes milliseconds
+QUORLIX2 = built.program("QUORLIX2", "build/quorlix2")
+QUORLIX_COM = built.program("QUORLIX_COM", "build/QUORLIX.COM")
+# Debian puts binkd in /usr/sbin, which a user's PATH may lack.
+BINKD = shutil.which("binkd", path=os.environ.get("PATH", "") + ":/usr/sbin")
 START_TIMEOUT = 15   # until B listens
 CALL_TIMEOUT = 60    # until A has called and quit; it takes well under a second
 STOP_TIMEOUT = 10    # from SIGTERM to SIGKILL
@@ -120,7 +120,7 @@ class Binkd:
         cfg = folder / (name + ".cfg")
         cfg.write_text(config + "log %s\n" % self.log)
         with open(self.output, "wb") as out:
-            self.process = subprocess.Popen([ARGS.binkd] + options + [str(cfg)], cwd=folder,
+            self.process = subprocess.Popen([BINKD] + options + [str(cfg)], cwd=folder,
                                             stdin=subprocess.DEVNULL, stdout=out,
                                             stderr=subprocess.STDOUT, start_new_session=True)
 
@@ -265,27 +265,24 @@ class Quorlix2(MailerCase, unittest.TestCase):
             (folder / "prog").mkdir(parents=True)
             (folder / "c").mkdir()
             (folder / "prog" / "QUORLIX.CTL").write_bytes(configuration("C:"))
-            env = {k: v for k, v in os.environ.items() if not k.startswith("QUORLIX_STANDIN_")}
-            env["QUORLIX_STANDIN_DRIVE_C"] = str(folder / "c")
             # Without a terminal the console is lost; the exit code and the
             # tree tell what happened.
-            run = subprocess.run(["prog/quorlix2"] + c["words"], executable=ARGS.quorlix2,
-                                 cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                 start_new_session=True, timeout=RUN_TIMEOUT)
-            self.assertEqual(run.returncode, 0, "%s: %r" % (c["words"], run.stderr))
+            run = terminal.run(QUORLIX2, [w.encode() for w in c["words"]], folder,
+                               standin.environment({"C": folder / "c"}),
+                               argv0=b"prog/quorlix2", terminal=False)
+            self.assertEqual(run.code, 0, "%s: %r" % (c["words"], run.stderr))
             tops.append(folder / "c")
         return tops
 
 
 class QuorlixCom(MailerCase, unittest.TestCase):
     def write_polls(self):
-        session = dosbox.Session()
+        session = Session()
         self.addCleanup(session.close)
         runs = []
         for i, c in enumerate(CASES):
             program = "C:\\P%d\\QUORLIX.COM" % i
-            session.install(ARGS.quorlix_com, program)
+            session.install(QUORLIX_COM, program)
             session.write("C:\\P%d\\QUORLIX.CTL" % i, configuration("C:\\N%d" % i))
             session.mkdir("C:\\N%d" % i)
             runs.append(session.run(" ".join(c["words"]).encode(), program=program.encode()))
@@ -295,20 +292,7 @@ class QuorlixCom(MailerCase, unittest.TestCase):
         return [session.host("C:\\N%d" % i) for i in range(len(CASES))]
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--quorlix2", required=True)
-    parser.add_argument("--quorlix-com", required=True)
-    ARGS, rest = parser.parse_known_args()
-    ARGS.quorlix2 = os.path.abspath(ARGS.quorlix2)
-    ARGS.quorlix_com = os.path.abspath(ARGS.quorlix_com)
-    # Debian puts binkd in /usr/sbin, which a user's PATH may lack.
-    ARGS.binkd = shutil.which("binkd", path=os.environ.get("PATH", "") + ":/usr/sbin")
-    if not ARGS.binkd:
-        raise SystemExit("binkd (Debian package binkd) is missing")
-    unittest.main(argv=[sys.argv[0]] + rest)
-
-
 if __name__ == "__main__":
-    main()
+    if not BINKD:
+        raise SystemExit("binkd (Debian package binkd) is missing")
+    unittest.main()

@@ -1,0 +1,24 @@
+# The Python tests (Python 3, standard library only).
+#
+# quorlix_python_test(<name> SCRIPT <file> [ARGS <argument>...]
+#     [ENVIRONMENT <variable>=<value>...] [TIMEOUT <seconds>])
+# A CTest test that runs the script with the found Python 3. Its search
+# path is set here once, for every Python test: tests/ at the top of the
+# source tree, so that the script imports the harness package
+# (tests/harness) as harness. Byte code goes to the build tree, not beside
+# the sources.
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+function(quorlix_python_test name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "SCRIPT;TIMEOUT" "ARGS;ENVIRONMENT")
+    if(NOT arg_SCRIPT OR arg_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "quorlix_python_test(${name}): SCRIPT missing or unknown arguments")
+    endif()
+    add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${arg_SCRIPT} ${arg_ARGS})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+        "PYTHONPATH=${CMAKE_SOURCE_DIR}/tests;PYTHONPYCACHEPREFIX=${CMAKE_BINARY_DIR}/pycache;${arg_ENVIRONMENT}")
+    if(arg_TIMEOUT)
+        set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT})
+    endif()
+endfunction()
