@@ -11,6 +11,7 @@ POLLNODE.BAT, and check the guide's worked examples against what the program
 really does.
 """
 
+import dataclasses
 import os
 import re
 import sys
@@ -35,9 +36,16 @@ TEXTS = {
 SHORT_NAME = re.compile(r"^[A-Z0-9_-]{1,8}(\.[A-Z0-9_-]{1,3})?$")
 
 
+@dataclasses.dataclass
+class Member:
+    info: zipfile.ZipInfo
+    data: bytes
+
+
 def members():
+    """{name: Member} of the archive."""
     with zipfile.ZipFile(ARCHIVE) as z:
-        return {info.filename: (info, z.read(info)) for info in z.infolist()}
+        return {info.filename: Member(info, z.read(info)) for info in z.infolist()}
 
 
 def lines_of(data):
@@ -64,7 +72,8 @@ class Layout(unittest.TestCase):
     def test_names_and_entries(self):
         entries = members()
         self.assertEqual(sorted(entries), sorted(PROGRAMS + list(TEXTS)))
-        for name, (info, _) in entries.items():
+        for name, member in entries.items():
+            info = member.info
             for part in name.split("/"):
                 self.assertRegex(part, SHORT_NAME, name)
             # Made under MS-DOS, stored or deflated, no ZIP64: what
@@ -80,12 +89,12 @@ class Layout(unittest.TestCase):
         entries = members()
         for name in PROGRAMS:
             with open(os.path.join(BUILD, os.path.basename(name)), "rb") as f:
-                self.assertEqual(entries[name][1], f.read(), name)
+                self.assertEqual(entries[name].data, f.read(), name)
 
     def test_texts_are_dos_text(self):
         entries = members()
         for name, kept in TEXTS.items():
-            data = entries[name][1]
+            data = entries[name].data
             self.assertTrue(data.endswith(b"\r\n"), name)
             self.assertNotRegex(data, rb"\r(?!\n)|(?<!\r)\n", name + ": a line end that is not CR LF")
             self.assertRegex(data, rb"^[\x20-\x7e\r\n]*$", name + ": only printable ASCII, no TABs")
@@ -97,14 +106,14 @@ class Layout(unittest.TestCase):
 
 class Descriptions(unittest.TestCase):
     def test_file_id_diz(self):
-        lines = lines_of(members()["FILE_ID.DIZ"][1])
+        lines = lines_of(members()["FILE_ID.DIZ"].data)
         self.assertLessEqual(len(lines), 10)
         for line in lines:
             self.assertLessEqual(len(line), 45, line)
         self.assertRegex(lines[0], r"^Quorlix v%s\b" % re.escape(texts.VERSION))
 
     def test_lsm_entry(self):
-        lines = lines_of(members()["APPINFO/QUORLIX.LSM"][1])
+        lines = lines_of(members()["APPINFO/QUORLIX.LSM"].data)
         self.assertEqual((lines[0], lines[-1]), ("Begin3", "End"))
         fields = {}
         for line in lines[1:-1]:
@@ -123,8 +132,8 @@ class Descriptions(unittest.TestCase):
 class Guide(unittest.TestCase):
     def setUp(self):
         entries = members()
-        self.guide = lines_of(entries["DOC/QUORLIX/QUORLIX.TXT"][1])
-        self.sample = lines_of(entries["BIN/SAMPLE.CTL"][1])
+        self.guide = lines_of(entries["DOC/QUORLIX/QUORLIX.TXT"].data)
+        self.sample = lines_of(entries["BIN/SAMPLE.CTL"].data)
 
     def test_shows_every_message(self):
         text = "\n".join(self.guide)

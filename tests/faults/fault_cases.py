@@ -71,10 +71,10 @@ class FaultCase:
         return [b"POLL", b"crash", self.address]
 
 
-def case(name, place, address, outcome, code, base=b"OUT", tree=()):
+def case(name, place, address, message, relative, code, base=b"OUT", tree=()):
     """tree: (relative path, bytes for a file or None for a directory,
-    attribute letters); outcome: (message builder, the path it names)."""
-    return FaultCase(name, place, address, outcome[0], outcome[1], code, base,
+    attribute letters) of each entry."""
+    return FaultCase(name, place, address, message, relative, code, base,
                      [Laid(*entry) for entry in tree])
 
 
@@ -82,35 +82,35 @@ D, F = None, b"an ordinary file\r\n"
 
 FAULT_CASES = [
     # The outbound base on a read-only directory: nothing can be made there.
-    case("read-only: outbound not made", "readonly", NODE, (no_directory, b"OUT"), 2),
-    case("read-only: flow file not made", "readonly", NODE, (not_created, FLOW), 3,
+    case("read-only: outbound not made", "readonly", NODE, no_directory, b"OUT", 2),
+    case("read-only: flow file not made", "readonly", NODE, not_created, FLOW, 3,
          tree=[(b"OUT", D, "")]),
-    case("read-only: point directory not made", "readonly", POINT, (no_directory, POINT_DIR), 2,
+    case("read-only: point directory not made", "readonly", POINT, no_directory, POINT_DIR, 2,
          tree=[(b"OUT", D, "")]),
-    case("missing parent", "plain", NODE, (no_directory, b"NOSUCH\\OUT"), 2,
+    case("missing parent", "plain", NODE, no_directory, b"NOSUCH\\OUT", 2,
          base=b"NOSUCH\\OUT"),
     # An ordinary file where a directory should be passes the directory
     # test; what should go beneath it cannot be made.
-    case("file as outbound, point", "plain", POINT, (no_directory, POINT_DIR), 2,
+    case("file as outbound, point", "plain", POINT, no_directory, POINT_DIR, 2,
          tree=[(b"OUT", F, "")]),
-    case("file as outbound, node", "plain", NODE, (not_created, FLOW), 3, tree=[(b"OUT", F, "")]),
-    case("file as point directory", "plain", POINT, (not_created, POINT_FLOW), 3,
+    case("file as outbound, node", "plain", NODE, not_created, FLOW, 3, tree=[(b"OUT", F, "")]),
+    case("file as point directory", "plain", POINT, not_created, POINT_FLOW, 3,
          tree=[(b"OUT", D, ""), (POINT_DIR, F, "")]),
-    case("directory as flow file", "plain", NODE, (not_created, FLOW), 3,
+    case("directory as flow file", "plain", NODE, not_created, FLOW, 3,
          tree=[(b"OUT", D, ""), (FLOW, D, "")]),
-    case("hidden outbound", "hidden", NODE, (no_directory, b"OUT"), 2, tree=[(b"OUT", D, "h")]),
-    case("hidden point directory", "hidden", POINT, (no_directory, POINT_DIR), 2,
+    case("hidden outbound", "hidden", NODE, no_directory, b"OUT", 2, tree=[(b"OUT", D, "h")]),
+    case("hidden point directory", "hidden", POINT, no_directory, POINT_DIR, 2,
          tree=[(b"OUT", D, ""), (POINT_DIR, D, "h")]),
     # An existing flow file keeps every byte, whatever its attributes.
-    case("flow file not empty", "plain", NODE, (already_there, FLOW), 0,
+    case("flow file not empty", "plain", NODE, already_there, FLOW, 0,
          tree=[(b"OUT", D, ""), (FLOW, KEPT, "")]),
-    case("flow file read-only", "marked", NODE, (already_there, FLOW), 0,
+    case("flow file read-only", "marked", NODE, already_there, FLOW, 0,
          tree=[(b"OUT", D, ""), (FLOW, KEPT, "r")]),
-    case("flow file hidden", "marked", NODE, (not_created, FLOW), 3,
+    case("flow file hidden", "marked", NODE, not_created, FLOW, 3,
          tree=[(b"OUT", D, ""), (FLOW, KEPT + b"h", "h")]),
-    case("flow file system", "marked", NODE, (not_created, FLOW), 3,
+    case("flow file system", "marked", NODE, not_created, FLOW, 3,
          tree=[(b"OUT", D, ""), (FLOW, KEPT + b"s", "s")]),
-    case("flow file hidden and read-only", "marked", POINT, (not_created, POINT_FLOW), 3,
+    case("flow file hidden and read-only", "marked", POINT, not_created, POINT_FLOW, 3,
          tree=[(b"OUT", D, ""), (POINT_DIR, D, ""), (POINT_FLOW, KEPT + b"hr", "hr")]),
 ]
 

@@ -152,7 +152,7 @@ class Session:
         self.runs = []
         self.steps = []      # runs and plain batch lines, in order
         self.images = {}     # drive letter: floppy image
-        self.mounts = []     # further mounts: DOSBox commands (text)
+        self.mounts = {}     # further drives: letter, its DOSBox mount command (text)
         self.finished = None
 
     def __enter__(self):
@@ -224,7 +224,7 @@ class Session:
         for name, flags in (attributes or {}).items():
             _tool(["mattrib", "-i", image] + flags.split() + ["::" + name.replace("\\", "/")])
         self.images[letter.upper()] = image
-        self.mounts.append('imgmount %s "%s" -t floppy' % (letter.lower(), image))
+        self.mounts[letter.upper()] = 'imgmount %s "%s" -t floppy' % (letter.lower(), image)
         return image
 
     def image_read(self, letter, dos_path):
@@ -245,7 +245,7 @@ class Session:
         write to it, also root's. Returns the folder, to be filled first."""
         folder = os.path.join(self.root, "cdrom%s" % letter.lower())
         os.makedirs(folder, exist_ok=True)
-        self.mounts.append('mount %s "%s" -t cdrom' % (letter.lower(), folder))
+        self.mounts[letter.upper()] = 'mount %s "%s" -t cdrom' % (letter.lower(), folder)
         return folder
 
     def iso(self, letter, source, hidden=()):
@@ -258,7 +258,7 @@ class Session:
         for path in hidden:
             command += ["-hidden", path]
         _tool(command + [source])
-        self.mounts.append('imgmount %s "%s" -t iso' % (letter.lower(), image))
+        self.mounts[letter.upper()] = 'imgmount %s "%s" -t iso' % (letter.lower(), image)
         return image
 
     # -- runs -------------------------------------------------------------
@@ -296,15 +296,18 @@ class Session:
             _recorded.append(self)
             return self.runs
         write_batch(self.d, self.batch())
-        mounts = ['mount c "%s"' % self.c, 'mount d "%s"' % self.d] + self.mounts + ["c:"]
+        mounts = (['mount c "%s"' % self.c, 'mount d "%s"' % self.d] + list(self.mounts.values())
+                  + ["c:"])
         self.finished = start(self.root, mounts)
         for run in self.runs:
             run.collect(self.d, run.index)
         missing = [run for run in self.runs if run.code is None]
         if missing:
-            raise RuntimeError("DOSBox left no exit code for %d of %d runs, first %r; "
-                               "its log ends: %s" % (len(missing), len(self.runs), missing[0],
-                                                     self.finished.stderr[-500:].decode("latin-1")))
+            raise RuntimeError("DOSBox left no exit code for %d of %d runs, first %r%s; "
+                               "its log ends: %s" % (
+                                   len(missing), len(self.runs), missing[0],
+                                   " (killed at its bound)" if self.finished.killed else "",
+                                   self.finished.stderr[-500:].decode("latin-1")))
         return self.runs
 
 
@@ -332,10 +335,10 @@ def run_in_one_session(sessions):
         for session in sessions:
             # DOSBox's MOUNT and IMGMOUNT are programs on Z:, on the path.
             lines += [b"D:", b"MOUNT -U C", b'MOUNT C "%s"' % session.c.encode()]
-            lines += [mount.encode() for mount in session.mounts]
+            lines += [mount.encode() for mount in session.mounts.values()]
             lines += session.batch(number)
             lines.append(b"D:")
-            lines += [b"MOUNT -U %s" % mount.split()[1].encode() for mount in session.mounts]
+            lines += [b"MOUNT -U %s" % letter.encode() for letter in session.mounts]
             numbered += [(run, number + run.index) for run in session.runs]
             number += len(session.runs)
         write_batch(d, lines)

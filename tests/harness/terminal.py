@@ -126,16 +126,15 @@ def run_together(program, cwd, starts, env, uid=None, terminal=True, timeout=RUN
             for fd in (child.master, child.process):
                 if fd is not None:
                     os.close(fd)
-    outcomes = []
-    for child in children:
-        outputs = []
-        for capture in (child.stdout, child.stderr):
-            capture.seek(0)
-            outputs.append(capture.read())
-            capture.close()
-        outcomes.append(Outcome(child.screen, outputs[0], outputs[1], child.code,
-                                child.ended - released))
-    return outcomes
+    return [Outcome(child.screen, _take(child.stdout), _take(child.stderr), child.code,
+                    child.ended - released) for child in children]
+
+
+def _take(capture):
+    """What a run wrote to a capture file; the file is closed."""
+    with capture:
+        capture.seek(0)
+        return capture.read()
 
 
 def _wait(children, timeout):

@@ -21,13 +21,15 @@ PACK_TIMEOUT = 120
 
 def pack(stub, image, folder, name):
     """The packed .COM of image behind stub, made by pack.py."""
-    paths = [os.path.join(folder, name + suffix) for suffix in (".STB", ".RAW", ".PKD")]
-    for path, data in zip(paths, (stub, image)):
+    stub_file, image_file, packed_file = (os.path.join(folder, name + suffix)
+                                          for suffix in (".STB", ".RAW", ".PKD"))
+    for path, data in ((stub_file, stub), (image_file, image)):
         with open(path, "wb") as f:
             f.write(data)
-    subprocess.run([sys.executable, built.program("QUORLIX_PACK", "platform/dos/pack.py")] + paths,
+    subprocess.run([sys.executable, built.program("QUORLIX_PACK", "platform/dos/pack.py"),
+                    stub_file, image_file, packed_file],
                    check=True, timeout=PACK_TIMEOUT, stdout=subprocess.DEVNULL)
-    with open(paths[2], "rb") as f:
+    with open(packed_file, "rb") as f:
         return f.read()
 
 
