@@ -16,8 +16,9 @@ function(quorlix_python_test name)
         message(FATAL_ERROR "quorlix_python_test(${name}): SCRIPT missing or unknown arguments")
     endif()
     add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${arg_SCRIPT} ${arg_ARGS})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT
-        "PYTHONPATH=${CMAKE_SOURCE_DIR}/tests;PYTHONPYCACHEPREFIX=${CMAKE_BINARY_DIR}/pycache;${arg_ENVIRONMENT}")
+    set(environment PYTHONPATH=${CMAKE_SOURCE_DIR}/tests
+                    PYTHONPYCACHEPREFIX=${CMAKE_BINARY_DIR}/pycache ${arg_ENVIRONMENT})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
     if(arg_TIMEOUT)
         set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT})
     endif()
