@@ -11,14 +11,15 @@ beside the program, poll), its own POLLNODE.BAT and MAILER.BAT, and its
 worked examples, each checked against what the program really does.
 """
 
+import dataclasses
 import os
 import re
-import shutil
-import subprocess
 import sys
-import tempfile
 import unittest
 import zipfile
+
+from harness import texts, tree
+from harness.dosbox import Session
 
 ARCHIVE = SOURCE = BUILD = None
 
@@ -39,17 +40,18 @@ UNIX_TEXTS = {"LICENSE"}
 # What DOS takes in a short name without quarrel, upper case only.
 SHORT_NAME = re.compile(r"^[A-Z0-9_-]{1,8}(\.[A-Z0-9_-]{1,3})?$")
 
-# A program that waits for a key never lets DOSBox end.
-DOSBOX_TIMEOUT = 60
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
-                                "tests", "e2e", "dos"))
-import dosbox  # noqa: E402
+
+@dataclasses.dataclass
+class Member:
+    info: zipfile.ZipInfo
+    data: bytes
 
 
 def members():
+    """{name: Member} of the archive."""
     with zipfile.ZipFile(ARCHIVE) as z:
-        return {info.filename: (info, z.read(info)) for info in z.infolist()}
+        return {info.filename: Member(info, z.read(info)) for info in z.infolist()}
 
 
 def lines_of(data):
@@ -57,25 +59,8 @@ def lines_of(data):
     return data.decode("ascii").split("\r\n")[:-1]
 
 
-def messages():
-    """Every text of core/messages.h, adjacent literals joined, escapes
-    resolved, keyed by macro name."""
-    with open(os.path.join(SOURCE, "core", "messages.h"), encoding="ascii") as f:
-        source = f.read().replace("\\\n", " ")
-    found = {}
-    for name, body in re.findall(r"#define\s+(MSG_\w+)\s+((?:\"(?:[^\"\\]|\\.)*\"\s*)+)", source):
-        text = "".join(re.findall(r"\"((?:[^\"\\]|\\.)*)\"", body))
-        found[name] = text.replace("\\r", "\r").replace("\\n", "\n").replace("\\\\", "\\")
-    return found, source
-
-
-# The release this archive is of, and the date its texts carry.
-VERSION = "0.02"
+# The date the release's texts carry.
 RELEASE_DATE = "2026-12-22"
-
-
-def version():
-    return VERSION
 
 
 def guide_batch(guide, name):
@@ -116,7 +101,8 @@ class Layout(unittest.TestCase):
     def test_names_and_entries(self):
         entries = members()
         self.assertEqual(sorted(entries), sorted(PROGRAMS + list(TEXTS)))
-        for name, (info, _) in entries.items():
+        for name, member in entries.items():
+            info = member.info
             for part in name.split("/"):
                 self.assertRegex(part, SHORT_NAME, name)
             # Made under MS-DOS, stored or deflated, no ZIP64: what
@@ -125,19 +111,19 @@ class Layout(unittest.TestCase):
             self.assertIn(info.compress_type, (zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED), name)
             self.assertLessEqual(info.extract_version, 20, name)
         # QUORLX02.ZIP for v0.02: the version's last two digits.
-        digits = version().replace(".", "")
+        digits = texts.VERSION.replace(".", "")
         self.assertEqual(os.path.basename(ARCHIVE), "QUORLX%s.ZIP" % digits[-2:])
 
     def test_programs_are_the_built_ones(self):
         entries = members()
         for name in PROGRAMS:
             with open(os.path.join(BUILD, os.path.basename(name)), "rb") as f:
-                self.assertEqual(entries[name][1], f.read(), name)
+                self.assertEqual(entries[name].data, f.read(), name)
 
     def test_texts_are_dos_text(self):
         entries = members()
         for name, kept in TEXTS.items():
-            data = entries[name][1]
+            data = entries[name].data
             self.assertTrue(data.endswith(b"\r\n"), name)
             self.assertNotRegex(data, rb"\r(?!\n)|(?<!\r)\n", name + ": a line end that is not CR LF")
             self.assertRegex(data, rb"^[\x20-\x7e\r\n]*$", name + ": only printable ASCII, no TABs")
@@ -147,22 +133,22 @@ class Layout(unittest.TestCase):
                 source = f.read()
                 if kept in UNIX_TEXTS:
                     source = source.replace(b"\n", b"\r\n")
-                source = source.replace(b"@QUORLIX_VERSION@", VERSION.encode())
+                source = source.replace(b"@QUORLIX_VERSION@", texts.VERSION.encode())
                 source = source.replace(b"@QUORLIX_RELEASE_DATE@", RELEASE_DATE.encode())
                 self.assertEqual(data, source, name + " differs from " + kept)
 
 
 class Descriptions(unittest.TestCase):
     def test_file_id_diz(self):
-        lines = lines_of(members()["FILE_ID.DIZ"][1])
+        lines = lines_of(members()["FILE_ID.DIZ"].data)
         self.assertLessEqual(len(lines), 10)
         for line in lines:
             self.assertLessEqual(len(line), 45, line)
-        self.assertRegex(lines[0], r"^Quorlix v%s\b" % re.escape(version()))
+        self.assertRegex(lines[0], r"^Quorlix v%s\b" % re.escape(texts.VERSION))
         self.assert_names_every_program(" ".join(lines))
 
     def test_lsm_entry(self):
-        lines = lines_of(members()["APPINFO/QUORLIX.LSM"][1])
+        lines = lines_of(members()["APPINFO/QUORLIX.LSM"].data)
         self.assertEqual((lines[0], lines[-1]), ("Begin3", "End"))
         fields = {}
         for line in lines[1:-1]:
@@ -173,7 +159,7 @@ class Descriptions(unittest.TestCase):
                     "Author", "Primary-site", "Copying-policy"]:
             self.assertTrue(fields.get(key), key + " is missing or empty")
         self.assertEqual(fields["Title"], "Quorlix")
-        self.assertEqual(fields["Version"], version())
+        self.assertEqual(fields["Version"], texts.VERSION)
         self.assertEqual(fields["Author"], "The Quorlix developers")
         self.assertEqual(fields["Entered-date"], RELEASE_DATE)
         self.assertEqual(fields["Copying-policy"], "MIT")
@@ -184,37 +170,34 @@ class Descriptions(unittest.TestCase):
             self.assertIn(os.path.basename(program), text)
 
     def test_licence(self):
-        text = members()["DOC/QUORLIX/LICENSE.TXT"][1].decode("ascii")
+        text = members()["DOC/QUORLIX/LICENSE.TXT"].data.decode("ascii")
         self.assertTrue(text.startswith("MIT License\r\n\r\n"
                                         "Copyright (c) 2026 The Quorlix developers\r\n"), text)
         self.assertIn("THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY", text)
 
     def test_history_begins_with_this_release(self):
-        lines = [line for line in lines_of(members()["DOC/QUORLIX/HISTORY.TXT"][1])
+        lines = [line for line in lines_of(members()["DOC/QUORLIX/HISTORY.TXT"].data)
                  if re.match(r"^v\d", line)]
-        self.assertEqual(lines[0], "v%s, %s" % (version(), RELEASE_DATE))
+        self.assertEqual(lines[0], "v%s, %s" % (texts.VERSION, RELEASE_DATE))
 
 
 class Guide(unittest.TestCase):
     def setUp(self):
         entries = members()
-        self.guide = lines_of(entries["DOC/QUORLIX/QUORLIX.TXT"][1])
-        self.sample = lines_of(entries["BIN/SAMPLE.CTL"][1])
+        self.guide = lines_of(entries["DOC/QUORLIX/QUORLIX.TXT"].data)
+        self.sample = lines_of(entries["BIN/SAMPLE.CTL"].data)
 
     def test_shows_every_message(self):
         text = "\n".join(self.guide)
-        found, _ = messages()
-        extra = ["Quorlix needs an 80386 or later processor.\r\n",
-                 "QUORLIX2.EXE needs OS/2; under DOS use QUORLIX.COM.\r\n"]
-        for message in list(found.values()) + extra:
-            for line in message.split("\r\n"):
+        statuses = [texts.STATUS_START + flavour + b" (" for flavour in texts.FLAVOURS]
+        for message in list(texts.MESSAGES) + statuses:
+            for line in message.decode("latin-1").split("\r\n"):
                 for piece in re.split(r"%0?\d*[sdx]", line):
                     if piece.strip():
                         self.assertTrue(piece.strip() in text, "not in the guide: %r" % piece)
 
     def test_lists_every_exit_code(self):
-        _, source = messages()
-        codes = {int(n) for n in re.findall(r"exit\w+\s*=\s*(\d+)", source)} | {255}
+        codes = set(texts.EXIT_CODES)
         listed = {int(m.group(1)) for line in guide_section(self.guide, "Exit codes")
                   for m in [re.match(r"^ +(\d+)  \S", line)] if m}
         self.assertEqual(listed, codes)
@@ -246,32 +229,6 @@ class Guide(unittest.TestCase):
         start = self.guide.index("The sample configuration, BIN\\SAMPLE.CTL, reads:") + 2
         shown = [line[2:] for line in self.guide[start:start + len(self.sample)]]
         self.assertEqual(shown, self.sample)
-
-
-def run_dosbox(c, d, batch):
-    """Runs batch (lines) as D:\\RUN.BAT in one DOSBox session with the
-    host folders c and d as drives C: and D:."""
-    with open(os.path.join(d, "RUN.BAT"), "wb") as f:
-        f.write(b"\r\n".join(batch + [b"EXIT"]) + b"\r\n")
-    conf = os.path.join(os.path.dirname(d), "dosbox.conf")
-    with open(conf, "w") as f:
-        f.write(dosbox.configuration(['mount c "%s"' % c, 'mount d "%s"' % d]))
-    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
-               HOME=os.path.dirname(d))
-    # DOSBox ends with 0 whatever the programs returned: the batch file
-    # leaves the exit codes behind instead.
-    subprocess.run(["dosbox", "-conf", conf], env=env, stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   timeout=DOSBOX_TIMEOUT, check=False)
-
-
-def exit_code_batch():
-    # IF ERRORLEVEL n holds for every code of n or more: the last SET of the
-    # rising chain leaves the exact code.
-    lines = [b"@ECHO OFF", b"SET Q=none"]
-    lines += [b"IF ERRORLEVEL %d SET Q=%d" % (n, n) for n in range(256)]
-    lines.append(b"ECHO %Q%>%1")
-    return b"\r\n".join(lines) + b"\r\n"
 
 
 def guide_after(guide, heading):
@@ -332,15 +289,9 @@ MAILER_STUB = bytes([
 
 
 def host_tree(top):
-    found = {}
-    for folder, dirs, files in os.walk(top):
-        rel = os.path.relpath(folder, top)
-        prefix = "" if rel == "." else rel.replace(os.sep, "\\").upper() + "\\"
-        for name in dirs:
-            found[prefix + name.upper() + "\\"] = None
-        for name in files:
-            found[prefix + name.upper()] = os.path.getsize(os.path.join(folder, name))
-    return found
+    """{DOS name: a file's size or None for a directory} of the tree below top."""
+    return {name: None if entry.directory else len(entry.data)
+            for name, entry in tree.dos_names(top).items()}
 
 
 class UnderDos(unittest.TestCase):
@@ -366,12 +317,10 @@ class UnderDos(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.root = tempfile.mkdtemp(prefix="quorlix-pkg-")
-        c, d = os.path.join(cls.root, "c"), os.path.join(cls.root, "d")
-        os.makedirs(os.path.join(c, "QUORLIX"))
-        os.makedirs(d)
+        s = cls.session = Session()
+        cls.addClassCleanup(s.close)
         with zipfile.ZipFile(ARCHIVE) as z:
-            z.extractall(os.path.join(c, "QUORLIX"))
+            z.extractall(s.host("QUORLIX"))
             guide = lines_of(z.read("DOC/QUORLIX/QUORLIX.TXT"))
         # DOSBox's shell loses the redirection of a whole batch file as soon
         # as a command in it redirects its own output, so each ECHO of the
@@ -380,64 +329,47 @@ class UnderDos(unittest.TestCase):
                     for line in guide_batch(guide, "POLLNODE.BAT")]
         for name, lines in [("POLLNODE.BAT", pollnode),
                             ("MAILER.BAT", guide_batch(guide, "MAILER.BAT"))]:
-            with open(os.path.join(d, name), "wb") as f:
+            with open(os.path.join(s.d, name), "wb") as f:
                 f.write("\r\n".join(lines + [""]).encode("ascii"))
-        with open(os.path.join(d, "BT.COM"), "wb") as f:
+        with open(os.path.join(s.d, "BT.COM"), "wb") as f:
             f.write(MAILER_STUB)
-        with open(os.path.join(d, "RC.BAT"), "wb") as f:
-            f.write(exit_code_batch())
         cls.examples = guide_examples(guide)
         cls.quick = quick_start(guide)
 
-        # The quick start as typed, on a system whose mailer has C:\MAIL.
-        batch = [b"@ECHO OFF",
-                 b"MD C:\\MAIL",
-                 b"C:"]
-        batch += [line.encode("ascii") for line in cls.quick["commands"]]
-        batch += [cls.quick["poll"].encode("ascii") + b" > D:\\QUICK.TXT",
-                  b"CALL D:\\RC.BAT D:\\RCQUICK.TXT",
-                  b"SET PATH=C:\\QUORLIX\\BIN;Z:\\",
-                  b"CD \\"]
-        for i, (tail, _, _) in enumerate(cls.POLLS):
-            batch += [b"QUORLIX %s > D:\\OUT%d.TXT" % (tail, i),
-                      b"CALL D:\\RC.BAT D:\\RC%d.TXT" % i]
-        for i, (tail, _, _) in enumerate(cls.examples):
-            batch += [b"QUORLIX %s > D:\\EX%d.TXT" % (tail, i),
-                      b"CALL D:\\RC.BAT D:\\RCEX%d.TXT" % i]
+        # The quick start as typed, on a system whose mailer has C:\MAIL:
+        # its CD and COPY, then its poll in the folder the CD went to.
+        cd, copy = [line.encode("ascii") for line in cls.quick["commands"]]
+        program, _, tail = cls.quick["poll"].encode("ascii").partition(b" ")
+        s.commands(b"MD C:\\MAIL", b"C:", cd, copy)
+        cls.quick_run = s.run(tail, cwd=cd.partition(b" ")[2], program=program)
+        s.commands(b"SET PATH=C:\\QUORLIX\\BIN;Z:\\")
+        cls.poll_runs = [s.run(tail, program=b"QUORLIX") for tail, _, _ in cls.POLLS]
+        cls.example_runs = [s.run(tail, program=b"QUORLIX") for tail, _, _ in cls.examples]
         # Started under DOS by mistake, the OS/2 program only says so.
-        batch += [b"QUORLIX2 POLL CRASH 2:280/9 > D:\\OS2.TXT",
-                  b"CALL D:\\RC.BAT D:\\RCOS2.TXT"]
+        cls.os2_run = s.run(b"POLL CRASH 2:280/9", program=b"QUORLIX2")
         for i, (argument, _) in enumerate(cls.POLLNODE):
-            batch += [b"SET SAID=D:\\NODE%d.TXT" % i,
-                      b"CALL D:\\POLLNODE.BAT %s" % argument]
+            s.commands(b"SET SAID=D:\\NODE%d.TXT" % i, b"CALL D:\\POLLNODE.BAT %s" % argument)
         # MAILER.BAT from D:, where it finds POLLNODE.BAT and the mailer.
-        batch += [b"SET SAID=D:\\MAILER.TXT",
-                  b"D:",
-                  b"CALL MAILER.BAT",
-                  b"C:"]
-        run_dosbox(c, d, batch)
-        cls.c, cls.d = c, d
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.root, ignore_errors=True)
+        s.commands(b"SET SAID=D:\\MAILER.TXT", b"D:", b"CALL MAILER.BAT", b"C:")
+        s.execute()
+        cls.c, cls.d = s.c, s.d
 
     def read(self, *path):
         with open(os.path.join(*path), "rb") as f:
             return f.read()
 
     def test_polls_with_the_sample_configuration(self):
-        for i, (tail, code, line) in enumerate(self.POLLS):
+        for (tail, code, line), run in zip(self.POLLS, self.poll_runs):
             with self.subTest(tail=tail):
-                output = self.read(self.d, "OUT%d.TXT" % i)
-                self.assertEqual(self.read(self.d, "RC%d.TXT" % i), b"%d\r\n" % code)
-                self.assertTrue(output.startswith(b"\r\n\r\nQuorlix v%s " % version().encode()))
+                output = run.output
+                self.assertEqual(run.code, code)
+                self.assertTrue(output.startswith(b"\r\n\r\nQuorlix v%s " % texts.VERSION.encode()))
                 rest = output.partition(b"Command/Flavour : Poll / ")[2]
                 self.assertTrue(rest.split(b"\r\n", 1)[1].startswith(line + b"\r\n"), output)
 
     def test_quick_start(self):
-        self.assertEqual(self.read(self.d, "RCQUICK.TXT"), b"%d\r\n" % self.quick["code"])
-        output = self.read(self.d, "QUICK.TXT")
+        self.assertEqual(self.quick_run.code, self.quick["code"])
+        output = self.quick_run.output
         status = b"Command/Flavour : Poll / Crash (2:280/1.0@)\r\n"
         self.assertIn(status + self.quick["said"] + b"\r\n", output)
 
@@ -451,15 +383,14 @@ class UnderDos(unittest.TestCase):
             self.assertTrue(os.path.exists(os.path.join(self.d, left)), left)
 
     def test_guide_examples(self):
-        for i, (tail, code, pattern) in enumerate(self.examples):
+        for (tail, code, pattern), run in zip(self.examples, self.example_runs):
             with self.subTest(tail=tail):
-                self.assertEqual(self.read(self.d, "RCEX%d.TXT" % i), b"%d\r\n" % code)
-                self.assertRegex(self.read(self.d, "EX%d.TXT" % i), pattern)
+                self.assertEqual(run.code, code)
+                self.assertRegex(run.output, pattern)
 
     def test_os2_program_under_dos(self):
-        self.assertEqual(self.read(self.d, "OS2.TXT"),
-                         b"QUORLIX2.EXE needs OS/2; under DOS use QUORLIX.COM.\r\n")
-        self.assertEqual(self.read(self.d, "RCOS2.TXT"), b"255\r\n")
+        self.assertEqual(self.os2_run.output, texts.NEEDS_OS2)
+        self.assertEqual(self.os2_run.code, 255)
 
     def test_guide_batch_file(self):
         for i, (argument, said) in enumerate(self.POLLNODE):

@@ -1,18 +1,17 @@
 """The example behind scripts/demo: one configuration, a few poll requests,
 on both programs; prints each run's console output, exit code and the
-outbound tree it left."""
+outbound tree it left. scripts/demo starts it with the tests' harness on
+the search path."""
 
-import os
 import pathlib
-import pty
-import subprocess
 import sys
 import tempfile
 
+from harness import standin, terminal
+from harness.dosbox import Session
+
 TOP = pathlib.Path(__file__).resolve().parent.parent
 BUILD = TOP / "build"
-sys.path.insert(0, str(TOP / "tests" / "e2e" / "dos"))
-import dosbox  # noqa: E402
 
 CONFIG = (b"; domain   outbound base\r\n"
           b"fidonet    C:\\MAIL\\OUTBOUND\r\n"
@@ -37,25 +36,6 @@ def tree(root):
         print("   ", path.relative_to(root), kind, sep="")
 
 
-def screen_of(command, env):
-    """Runs command with a pseudo-terminal as its screen; returns what reached
-    it and the exit code."""
-    pid, master = pty.fork()
-    if pid == 0:
-        os.execve(command[0], command, env)
-    chunks = []
-    while True:
-        try:
-            data = os.read(master, 4096)
-        except OSError:
-            break
-        if not data:
-            break
-        chunks.append(data)
-    _, status = os.waitpid(pid, 0)
-    return b"".join(chunks).replace(b"\r\r\n", b"\r\n"), os.waitstatus_to_exitcode(status)
-
-
 def os2_demo():
     print("=== quorlix2 on the OS/2 stand-in (drive C: is a temporary folder)")
     with tempfile.TemporaryDirectory(prefix="quorlix-demo-") as root:
@@ -66,18 +46,19 @@ def os2_demo():
         program.write_bytes((BUILD / "quorlix2").read_bytes())
         program.chmod(0o755)
         (c / "QUORLIX" / "QUORLIX.CTL").write_bytes(CONFIG)
-        env = dict(os.environ, QUORLIX_STANDIN_DRIVE_C=str(c))
+        env = standin.environment({"C": c})
+        # Started by its full host path from outside drive C:, as a shell
+        # would; the stand-in takes the name from the host's root.
         for request in REQUESTS:
-            output, code = screen_of([str(program)] + request.decode().split(), env)
-            show(request.decode(), output, code)
+            run = terminal.run(program, request.split(), TOP, env)
+            show(request.decode(), run.screen, run.code)
         print("Outbound tree on C:\\MAIL:")
         tree(c / "MAIL")
 
 
 def dos_demo():
     print("=== QUORLIX.COM under DOSBox")
-    session = dosbox.Session()
-    try:
+    with Session() as session:
         session.install(str(BUILD / "QUORLIX.COM"), r"QUORLIX\QUORLIX.COM")
         session.write(r"QUORLIX\QUORLIX.CTL", CONFIG)
         session.mkdir("MAIL")
@@ -87,8 +68,6 @@ def dos_demo():
             show(request.decode(), run.output, run.code)
         print("Outbound tree on C:\\MAIL:")
         tree(session.host("MAIL"))
-    finally:
-        session.close()
 
 
 if __name__ == "__main__":

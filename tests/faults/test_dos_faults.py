@@ -1,26 +1,34 @@
 #!/usr/bin/env python3
 """QUORLIX.COM under DOSBox: faults, bad input and a storm of runs.
 
-Two sessions. The first runs every fault case of cases.py, each from a
+Two sessions. The first runs every fault case of fault_cases.py, each from a
 program folder of its own (C:\\Pnn) whose QUORLIX.CTL names the case's
 folder; none of them may change a byte of any drive. The second runs the
 same node and flavour 50 times in a row (DOS runs one program at a time),
 then the configuration files and command tails of any bytes.
 """
 
+import dataclasses
 import os
-import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-from harness import FaultSession, read_bytes, snapshot  # noqa: E402
-import cases  # noqa: E402
-import dosbox  # noqa: E402
-from texts import BANNER, already_there, created, status  # noqa: E402
+import fault_cases as cases
+from harness import built
+from harness.dosbox import Session
+from harness.texts import BANNER, NO_CONFIG, ILLEGAL_ADDRESS, USAGE, already_there, created, status
+from harness.tree import snapshot
 
 STORM = 50
 MARKS = {"r": "+r", "h": "+h", "s": "+s"}
+
+
+@dataclasses.dataclass
+class Tail:
+    """A command tail as typed, what the run shows after the banner and its
+    exit code."""
+    tail: bytes
+    screen: bytes
+    code: int
 
 # Bytes a command tail cannot get through a batch file: DOSBox's batch
 # reader drops control characters but TAB, BS and ESC; CR and LF end the
@@ -42,31 +50,36 @@ def program(folder):
     return b"C:\\" + folder + b"\\QUORLIX.COM"
 
 
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 class DosFaults(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        s = cls.session = FaultSession()
+        s = cls.session = Session()
         cls.addClassCleanup(s.close)
-        com = dosbox.built("QUORLIX_COM", "build/QUORLIX.COM")
+        com = built.program("QUORLIX_COM", "build/QUORLIX.COM")
         readonly = s.cdrom("F")
         hidden = os.path.join(s.root, "isosource")
         os.makedirs(hidden)
         hidden_paths, floppy_dirs, floppy_files, floppy_marks = [], [], {}, {}
         for index, c in enumerate(cases.FAULT_CASES):
             s.install(com, "P%02d\\QUORLIX.COM" % index)
-            s.write("P%02d\\QUORLIX.CTL" % index, cases.config_of(index, c))
+            s.write("P%02d\\QUORLIX.CTL" % index, c.config(index))
             name = "K%02d" % index
-            entries = [(name.encode(), None, "")] + [
-                (name.encode() + b"\\" + relative, data, marks) for relative, data, marks in c["tree"]]
-            for relative, data, marks in entries:
-                path = dos_path(relative)
-                if c["place"] == "plain":
+            entries = [cases.Laid(name.encode(), None, "")] + [
+                cases.Laid(name.encode() + b"\\" + e.relative, e.data, e.marks) for e in c.tree]
+            for entry in entries:
+                path, data, marks = dos_path(entry.relative), entry.data, entry.marks
+                if c.place == "plain":
                     if data is None:
                         s.mkdir("MAIL\\" + path)
                     else:
                         s.write("MAIL\\" + path, data)
-                elif c["place"] in ("readonly", "hidden"):
-                    host = os.path.join(readonly if c["place"] == "readonly" else hidden,
+                elif c.place in ("readonly", "hidden"):
+                    host = os.path.join(readonly if c.place == "readonly" else hidden,
                                         path.replace("\\", "/"))
                     if data is None:
                         os.makedirs(host)
@@ -88,15 +101,15 @@ class DosFaults(unittest.TestCase):
         cls.images = {letter: read_bytes(image) for letter, image in s.images.items()}
         cls.before = (snapshot(s.c), snapshot(readonly))
         cls.readonly = readonly
-        cls.runs = [s.run(b"POLL crash " + c["address"], program=program(b"P%02d" % index))
+        cls.runs = [s.run(b"POLL crash " + c.address, program=program(b"P%02d" % index))
                     for index, c in enumerate(cases.FAULT_CASES)]
         s.execute()
 
     def test_message_and_exit_code(self):
         for index, (c, run) in enumerate(zip(cases.FAULT_CASES, self.runs)):
-            with self.subTest(c["name"]):
-                self.assertEqual(run.output, BANNER + cases.expected_of(index, c))
-                self.assertEqual(run.code, c["code"])
+            with self.subTest(c.name):
+                self.assertEqual(run.output, BANNER + c.expected(index))
+                self.assertEqual(run.code, c.code)
 
     def test_nothing_changed(self):
         self.assertEqual((snapshot(self.session.c), snapshot(self.readonly)), self.before)
@@ -107,9 +120,9 @@ class DosFaults(unittest.TestCase):
 class DosLoadAndBadInput(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        s = cls.session = dosbox.Session()
+        s = cls.session = Session()
         cls.addClassCleanup(s.close)
-        com = dosbox.built("QUORLIX_COM", "build/QUORLIX.COM")
+        com = built.program("QUORLIX_COM", "build/QUORLIX.COM")
         # The storm: a new flow file, and one that is there and not empty.
         s.install(com, r"STORM\QUORLIX.COM")
         s.write(r"STORM\QUORLIX.CTL", b"alphanet C:\\STORM\\OUT\r\n")
@@ -121,28 +134,27 @@ class DosLoadAndBadInput(unittest.TestCase):
         cls.kept = [s.run(b"POLL c 1:105/42", program=program(b"KEEP")) for _ in range(STORM)]
         # Configuration files of any bytes.
         cls.configs = cases.config_cases()
-        for name, config, _, _, _, _ in cls.configs:
-            s.install(com, dos_path(name) + r"\QUORLIX.COM")
-            s.write(dos_path(name) + r"\QUORLIX.CTL", config)
-        cls.config_runs = [s.run(b"POLL c " + address, program=program(name))
-                           for name, _, address, _, _, _ in cls.configs]
+        for c in cls.configs:
+            s.install(com, dos_path(c.folder) + r"\QUORLIX.COM")
+            s.write(dos_path(c.folder) + r"\QUORLIX.CTL", c.config)
+        cls.config_runs = [s.run(b"POLL c " + c.address, program=program(c.folder))
+                           for c in cls.configs]
         # Command tails of every byte a batch file can carry, and longer
         # than DOS's 126 bytes; no QUORLIX.CTL beside this program.
         s.install(com, r"BARE\QUORLIX.COM")
-        node = status(b"Crash", 1, 2, 3, 0) + cases.NO_CONFIG
-        cls.tails = [(tail_of(words), screen, code)
-                     for _, words, screen, code in cases.argument_cases()
-                     if not UNCARRIED & set(b"".join(words))]
-        cls.tails += [
-            (b'POLL c 1:2/3@"x"', status(b"Crash", 1, 2, 3, 0, b'"X"') + cases.NO_CONFIG, 1),
+        node = status(b"Crash", 1, 2, 3, 0) + NO_CONFIG
+        cls.tails = [Tail(tail_of(c.words), c.screen, c.code) for c in cases.argument_cases()
+                     if not UNCARRIED & set(b"".join(c.words))]
+        cls.tails += [Tail(*fields) for fields in [
+            (b'POLL c 1:2/3@"x"', status(b"Crash", 1, 2, 3, 0, b'"X"') + NO_CONFIG, 1),
             (b"POLL c 1:2/3 " + b"x" * 113, node, 1),                       # 126 bytes
-            (b"POLL c 1:2/3@" + b"\xff" * 113, cases.ILLEGAL_ADDRESS, 98),
+            (b"POLL c 1:2/3@" + b"\xff" * 113, ILLEGAL_ADDRESS, 98),
             # DOS keeps 126 bytes of a longer line: the flavour and the
             # address are cut off.
-            (b"POLL" + b" " * 3000 + b" c 1:2/3", cases.USAGE, 99),
+            (b"POLL" + b" " * 3000 + b" c 1:2/3", USAGE, 99),
             (b"POLL c 1:2/3" + b" " * 3000 + b"x", node, 1),
-        ]
-        cls.tail_runs = [s.run(tail, program=program(b"BARE")) for tail, _, _ in cls.tails]
+        ]]
+        cls.tail_runs = [s.run(t.tail, program=program(b"BARE")) for t in cls.tails]
         cls.before = snapshot(s.c)
         s.execute()
 
@@ -166,26 +178,26 @@ class DosLoadAndBadInput(unittest.TestCase):
         self.assertEqual(self.session.read(r"KEEP\OUT\0069002A.CLO"), cases.KEPT)
 
     def test_configuration_files_of_any_bytes(self):
-        for (name, _, _, status_line, tail, code), run in zip(self.configs, self.config_runs):
-            with self.subTest(name.decode()):
-                self.assertEqual(run.output, BANNER + status_line + tail)
-                self.assertEqual(run.code, code)
-                made = [e for e in self.session.tree(dos_path(name)) if e.startswith("OUT")]
-                self.assertEqual(made, ["OUT\\", "OUT\\00020003.CLO"] if code == 0 else [])
+        for c, run in zip(self.configs, self.config_runs):
+            with self.subTest(c.folder.decode()):
+                self.assertEqual(run.output, BANNER + c.status + c.shows)
+                self.assertEqual(run.code, c.code)
+                made = [e for e in self.session.tree(dos_path(c.folder)) if e.startswith("OUT")]
+                self.assertEqual(made, ["OUT\\", "OUT\\00020003.CLO"] if c.code == 0 else [])
 
     def test_command_tails_of_any_bytes(self):
-        for (tail, screen, code), run in zip(self.tails, self.tail_runs):
-            with self.subTest(tail=tail[:60]):
-                self.assertEqual(run.output, BANNER + screen)
-                self.assertEqual(run.code, code)
+        for t, run in zip(self.tails, self.tail_runs):
+            with self.subTest(tail=t.tail[:60]):
+                self.assertEqual(run.output, BANNER + t.screen)
+                self.assertEqual(run.code, t.code)
 
     def test_only_the_polls_were_written(self):
         after = snapshot(self.session.c)
         made = sorted(set(after) - set(self.before))
         expected = ["STORM/OUT/0069002A.CLO"]
-        for name, _, _, _, _, code in self.configs:
-            if code == 0:
-                expected += [name.decode() + "/OUT", name.decode() + "/OUT/00020003.CLO"]
+        for c in self.configs:
+            if c.code == 0:
+                expected += [c.folder.decode() + "/OUT", c.folder.decode() + "/OUT/00020003.CLO"]
         self.assertEqual(made, sorted(expected))
         self.assertEqual({k: after[k] for k in self.before}, self.before)
 

@@ -3,31 +3,36 @@
 
 Each case gets a fresh folder: prog/ (the program's folder, argv[0] is
 prog/quorlix2) and one host folder per drive (c/, f/, e/, a/; see
-cases.py). A failed run must leave the whole folder as it was: names,
+fault_cases.py). A failed run must leave the whole folder as it was: names,
 kinds, modes, attributes and bytes.
 
-Usage: test_os2_faults.py --program build/quorlix2 --scratch <folder on a
-       file system that keeps user extended attributes>
+CTest gives the program in QUORLIX2 and, in QUORLIX_SCRATCH, a folder on a
+file system that keeps user extended attributes.
 """
 
-import argparse
 import os
 import shutil
-import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-from harness import NOBODY, mark, snapshot, standin_env, start_runs  # noqa: E402
-import cases  # noqa: E402
-from texts import BANNER, already_there, created, not_created, status  # noqa: E402
+import fault_cases as cases
+from harness import built, standin, terminal
+from harness.terminal import Start
+from harness.texts import BANNER, already_there, created, not_created, status
+from harness.tree import snapshot
 
-ARGS = None
+PROGRAM = built.program("QUORLIX2", "build/quorlix2")
+SCRATCH = None   # made afresh by setUpModule
+NOBODY = 65534   # root ignores Unix permissions: a read-only folder binds only someone else
 DRIVES = {"C": "c", "F": "f", "E": "e", "A": "a"}
 HOST_OF_PLACE = {"plain": "c/MAIL", "readonly": "f", "hidden": "e", "marked": "a"}
-MARKS = {"r": 0x1, "h": 0x2, "s": 0x4}
+MARKS = {"r": standin.READ_ONLY, "h": standin.HIDDEN, "s": standin.SYSTEM}
 STORM = 50
+
+
+def setUpModule():
+    global SCRATCH
+    SCRATCH = built.scratch("QUORLIX_SCRATCH", "build/tests/faults/scratch")
 
 
 def host(path):
@@ -47,56 +52,55 @@ class Os2Faults(unittest.TestCase):
             folder = tempfile.mkdtemp(prefix="quorlix-faults-")
             os.chmod(folder, 0o755)
             self.addCleanup(shutil.rmtree, folder, True)
-            self.addCleanup(shutil.rmtree, folder + ".outputs", True)
         else:
-            folder = os.path.join(ARGS.scratch, "case%03d" % Os2Faults.count)
-            shutil.rmtree(folder, ignore_errors=True)
+            folder = os.path.join(SCRATCH, "case%03d" % Os2Faults.count)
         os.makedirs(os.path.join(folder, "prog"))
         if public:
-            shutil.copy(ARGS.program, os.path.join(folder, "prog", "quorlix2"))
+            shutil.copy(PROGRAM, os.path.join(folder, "prog", "quorlix2"))
         for sub in DRIVES.values():
             os.makedirs(os.path.join(folder, sub))
         os.makedirs(os.path.join(folder, "c", "MAIL"))
         return folder
 
     def env(self, folder):
-        return standin_env({k: os.path.join(folder, v) for k, v in DRIVES.items()})
+        return standin.environment({k: os.path.join(folder, v) for k, v in DRIVES.items()})
 
-    def run_one(self, folder, words, argv0=b"prog/quorlix2", uid=None):
-        program = os.path.join(folder, "prog", "quorlix2") if uid is not None else ARGS.program
-        return start_runs(program, folder, [(argv0, words)], self.env(folder), uid=uid)[0]
+    def run_one(self, folder, words, uid=None):
+        program = os.path.join(folder, "prog", "quorlix2") if uid is not None else PROGRAM
+        return terminal.run(program, words, folder, self.env(folder), argv0=b"prog/quorlix2",
+                            uid=uid)
 
     def assertRun(self, run, screen, code):
         self.assertEqual(run.screen, BANNER + screen)
         self.assertEqual(run.code, code)
-        self.assertEqual(run.output, b"")   # the screen only, as on OS/2
+        self.assertEqual((run.stdout, run.stderr), (b"", b""))   # the screen only, as on OS/2
 
     def test_faults_change_nothing(self):
         for index, c in enumerate(cases.FAULT_CASES):
-            with self.subTest(c["name"]):
-                folder = self.folder(public=c["place"] == "readonly")
+            with self.subTest(c.name):
+                folder = self.folder(public=c.place == "readonly")
                 with open(os.path.join(folder, "prog", "QUORLIX.CTL"), "wb") as f:
-                    f.write(cases.config_of(index, c))
-                top = os.path.join(folder, HOST_OF_PLACE[c["place"]], "K%02d" % index)
+                    f.write(c.config(index))
+                top = os.path.join(folder, HOST_OF_PLACE[c.place], "K%02d" % index)
                 os.makedirs(top)
-                for relative, data, marks in c["tree"]:
-                    path = os.path.join(top, host(relative))
-                    if data is None:
+                for entry in c.tree:
+                    path = os.path.join(top, host(entry.relative))
+                    if entry.data is None:
                         os.mkdir(path)
                     else:
                         with open(path, "wb") as f:
-                            f.write(data)
-                    if marks:
-                        mark(path, "0x%x" % sum(MARKS[m] for m in marks))
+                            f.write(entry.data)
+                    if entry.marks:
+                        standin.set_attributes(path, sum(MARKS[m] for m in entry.marks))
                 uid = None
-                if c["place"] == "readonly":
+                if c.place == "readonly":
                     # Root writes anywhere; nobody cannot write here.
                     for folder_path, _, _ in os.walk(top):
                         os.chmod(folder_path, 0o555)
                     uid = NOBODY
                 before = snapshot(folder)
-                run = self.run_one(folder, cases.words_of(c), uid=uid)
-                self.assertRun(run, cases.expected_of(index, c), c["code"])
+                run = self.run_one(folder, c.words(), uid=uid)
+                self.assertRun(run, c.expected(index), c.code)
                 self.assertEqual(snapshot(folder), before)
 
     def storm(self, outbound, existing=None):
@@ -112,9 +116,9 @@ class Os2Faults(unittest.TestCase):
         if existing is not None:
             with open(flow, "wb") as f:
                 f.write(existing)
-        runs = start_runs(ARGS.program, folder,
-                          [(b"prog/quorlix2", [b"POLL", b"c", b"1:105/42"])] * STORM,
-                          self.env(folder))
+        runs = terminal.run_together(PROGRAM, folder,
+                                     [Start(b"prog/quorlix2", [b"POLL", b"c", b"1:105/42"])] * STORM,
+                                     self.env(folder))
         path = b"C:\\MAIL\\OUT\\0069002a.CLO"
         head = BANNER + status(b"Crash", 1, 105, 42, 0)
         allowed = {(head + already_there(path), 0), (head + not_created(path), 3)}
@@ -124,11 +128,12 @@ class Os2Faults(unittest.TestCase):
         for index, outcome in enumerate(outcomes):
             with self.subTest(run=index):
                 self.assertIn(outcome, allowed)
-                self.assertEqual(runs[index].output, b"")
+                self.assertEqual((runs[index].stdout, runs[index].stderr), (b"", b""))
         self.assertEqual(os.listdir(os.path.join(folder, "c", "MAIL")), ["OUT"])
         self.assertEqual(os.listdir(os.path.dirname(flow)), ["0069002a.CLO"])
         made = outcomes.count((head + created(path), 0))
-        return made, harness.read_bytes(flow)
+        with open(flow, "rb") as f:
+            return made, f.read()
 
     def test_storm_on_a_new_flow_file(self):
         self.assertEqual(self.storm(outbound=True), (1, b""))
@@ -140,21 +145,21 @@ class Os2Faults(unittest.TestCase):
         self.assertEqual(self.storm(outbound=True, existing=cases.KEPT), (0, cases.KEPT))
 
     def test_configuration_files_of_any_bytes(self):
-        for name, config, address, status_line, tail, code in cases.config_cases():
-            with self.subTest(name.decode()):
+        for c in cases.config_cases():
+            with self.subTest(c.folder.decode()):
                 folder = self.folder()
                 with open(os.path.join(folder, "prog", "QUORLIX.CTL"), "wb") as f:
-                    f.write(config)
-                os.makedirs(os.path.join(folder, "c", name.decode()))
+                    f.write(c.config)
+                os.makedirs(os.path.join(folder, "c", c.folder.decode()))
                 before = snapshot(folder)
-                run = self.run_one(folder, [b"POLL", b"c", address])
-                self.assertRun(run, status_line + tail, code)
+                run = self.run_one(folder, [b"POLL", b"c", c.address])
+                self.assertRun(run, c.status + c.shows, c.code)
                 after = snapshot(folder)
                 made = sorted(set(after) - set(before))
-                if code == 0:
-                    out = os.path.join("c", name.decode(), "OUT")
+                if c.code == 0:
+                    out = os.path.join("c", c.folder.decode(), "OUT")
                     self.assertEqual(made, [out, os.path.join(out, "00020003.CLO")])
-                    self.assertEqual(after[made[1]][3], b"")
+                    self.assertEqual(after[made[1]].data, b"")
                 else:
                     self.assertEqual(made, [])
                 self.assertEqual({k: after[k] for k in before}, before)
@@ -169,28 +174,15 @@ class Os2Faults(unittest.TestCase):
         before = snapshot(folder)
         for start in range(0, len(all_cases), STORM):
             batch = all_cases[start:start + STORM]
-            runs = start_runs(ARGS.program, folder,
-                              [(argv0 or b"prog/quorlix2", words) for argv0, words, _, _ in batch],
-                              self.env(folder))
-            for (argv0, words, screen, code), run in zip(batch, runs):
-                with self.subTest(argv0=(argv0 or b"")[:40], words=[w[:40] for w in words]):
-                    self.assertRun(run, screen, code)
+            runs = terminal.run_together(PROGRAM, folder,
+                                         [Start(c.argv0 or b"prog/quorlix2", c.words) for c in batch],
+                                         self.env(folder))
+            for c, run in zip(batch, runs):
+                with self.subTest(argv0=(c.argv0 or b"")[:40], words=[w[:40] for w in c.words]):
+                    self.assertRun(run, c.screen, c.code)
         after = snapshot(folder)
         self.assertEqual(after, before)
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--scratch", required=True)
-    ARGS, rest = parser.parse_known_args()
-    ARGS.program = os.path.abspath(ARGS.program)
-    ARGS.scratch = os.path.abspath(ARGS.scratch)
-    shutil.rmtree(ARGS.scratch, ignore_errors=True)
-    os.makedirs(ARGS.scratch)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    unittest.main(verbosity=2)

@@ -4,6 +4,7 @@
 #include "core/driver.h"
 #include "platform/os2/startup.h"
 #include "platform/platform.h"
+#include "tests/cases/tables.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,18 @@ TEST(Os2Startup, SplitsTheArgumentTextLikeTheDosStartup) {
         {std::string("QUORLIX2") + '\0' + '\0', W{"QUORLIX2"}},
     };
     for (const Case& c : cases) EXPECT_EQ(wordsOf(c.block), c.words);
+}
+
+// The command tails of tests/cases/command_line.txt that OS/2 carries whole
+// (2047 bytes of argument text) split into the words of their rows.
+TEST(Os2Startup, SplitsTheTailsOfTheCommandLineTable) {
+    for (const cases::CommandLineCase& c : cases::commandLineCases()) {
+        if (!c.hasTail || c.tail.size() > 2047) continue;
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> words{"QUORLIX2"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        EXPECT_EQ(wordsOf(block("QUORLIX2", c.tail)), words);
+    }
 }
 
 }  // namespace

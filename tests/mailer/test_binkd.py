@@ -18,30 +18,22 @@ the removal is checked for node polls only.
 
 Every wait is bounded, and every binkd this starts is stopped by its pid.
 
-Usage: test_binkd.py --quorlix2 build/quorlix2 --quorlix-com build/QUORLIX.COM
-                     [unittest arguments, such as Quorlix2 or QuorlixCom]
+CTest gives the programs in QUORLIX2 and QUORLIX_COM, and the test class
+(Quorlix2 or QuorlixCom) as the argument.
 """
 
-import argparse
 import os
 import shutil
-import signal
-import socket
-import subprocess
-import sys
 import tempfile
-import time
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e" / "dos"))
-import dosbox  # noqa: E402
+from harness import built, standin, terminal
+from harness.binkd import BINKD, CALL_TIMEOUT, START_TIMEOUT, Binkd, free_port
+from harness.dosbox import Session
 
-ARGS = None
-RUN_TIMEOUT = 30     # seconds for one program run; it takes milliseconds
-START_TIMEOUT = 15   # until B listens
-CALL_TIMEOUT = 60    # until A has called and quit; it takes well under a second
-STOP_TIMEOUT = 10    # from SIGTERM to SIGKILL
+QUORLIX2 = built.program("QUORLIX2", "build/quorlix2")
+QUORLIX_COM = built.program("QUORLIX_COM", "build/QUORLIX.COM")
 
 A_ADDRESS = "2:5020/1@fidonet"
 
@@ -95,81 +87,6 @@ def lookup(top, relative):
         # Linux can hold both cases; the program's own spelling wins.
         current = current / (part if part in matches else matches[0])
     return current
-
-
-def free_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def read_text(path):
-    try:
-        return Path(path).read_text(encoding="latin-1")
-    except FileNotFoundError:
-        return ""
-
-
-class Binkd:
-    """One binkd process in a session of its own, its output in a file."""
-
-    def __init__(self, folder, name, options, config):
-        self.name = name
-        self.log = folder / (name + ".log")
-        self.output = folder / (name + ".out")
-        cfg = folder / (name + ".cfg")
-        cfg.write_text(config + "log %s\n" % self.log)
-        with open(self.output, "wb") as out:
-            self.process = subprocess.Popen([ARGS.binkd] + options + [str(cfg)], cwd=folder,
-                                            stdin=subprocess.DEVNULL, stdout=out,
-                                            stderr=subprocess.STDOUT, start_new_session=True)
-
-    def text(self):
-        return read_text(self.log)
-
-    def report(self):
-        return "--- %s log:\n%s--- %s output:\n%s" % (self.name, self.text()[-3000:], self.name,
-                                                       read_text(self.output)[-1000:])
-
-    def wait_for(self, line, timeout):
-        """True once line shows in the log; False at the deadline or when the
-        process ended without it."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if line in self.text():
-                return True
-            if self.ended(0):
-                return line in self.text()
-            time.sleep(0.05)
-        return line in self.text()
-
-    def ended(self, timeout):
-        """True once the process has ended, within timeout. It is left
-        unreaped, so that its pid still names its group."""
-        deadline = time.monotonic() + timeout
-        while True:
-            if self.process.returncode is not None or os.waitid(
-                    os.P_PID, self.process.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT):
-                return True
-            if time.monotonic() >= deadline:
-                return False
-            time.sleep(0.05)
-
-    def stop(self):
-        """Terminates, then kills, the process and what it forked (binkd
-        forks one per session), all in the group that its pid names; the
-        process is reaped last, so that no other process can have taken that
-        id in between."""
-        if self.process.returncode is not None:
-            return
-        for sig in (signal.SIGTERM, signal.SIGKILL):
-            try:
-                os.killpg(self.process.pid, sig)
-            except ProcessLookupError:
-                pass
-            if sig == signal.SIGTERM:
-                self.ended(STOP_TIMEOUT)
-        self.process.wait(timeout=STOP_TIMEOUT)
 
 
 def common(name, folder, top, address):
@@ -265,27 +182,24 @@ class Quorlix2(MailerCase, unittest.TestCase):
             (folder / "prog").mkdir(parents=True)
             (folder / "c").mkdir()
             (folder / "prog" / "QUORLIX.CTL").write_bytes(configuration("C:"))
-            env = {k: v for k, v in os.environ.items() if not k.startswith("QUORLIX_STANDIN_")}
-            env["QUORLIX_STANDIN_DRIVE_C"] = str(folder / "c")
             # Without a terminal the console is lost; the exit code and the
             # tree tell what happened.
-            run = subprocess.run(["prog/quorlix2"] + c["words"], executable=ARGS.quorlix2,
-                                 cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                 start_new_session=True, timeout=RUN_TIMEOUT)
-            self.assertEqual(run.returncode, 0, "%s: %r" % (c["words"], run.stderr))
+            run = terminal.run(QUORLIX2, [w.encode() for w in c["words"]], folder,
+                               standin.environment({"C": folder / "c"}),
+                               argv0=b"prog/quorlix2", terminal=False)
+            self.assertEqual(run.code, 0, "%s: %r" % (c["words"], run.stderr))
             tops.append(folder / "c")
         return tops
 
 
 class QuorlixCom(MailerCase, unittest.TestCase):
     def write_polls(self):
-        session = dosbox.Session()
+        session = Session()
         self.addCleanup(session.close)
         runs = []
         for i, c in enumerate(CASES):
             program = "C:\\P%d\\QUORLIX.COM" % i
-            session.install(ARGS.quorlix_com, program)
+            session.install(QUORLIX_COM, program)
             session.write("C:\\P%d\\QUORLIX.CTL" % i, configuration("C:\\N%d" % i))
             session.mkdir("C:\\N%d" % i)
             runs.append(session.run(" ".join(c["words"]).encode(), program=program.encode()))
@@ -295,20 +209,7 @@ class QuorlixCom(MailerCase, unittest.TestCase):
         return [session.host("C:\\N%d" % i) for i in range(len(CASES))]
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--quorlix2", required=True)
-    parser.add_argument("--quorlix-com", required=True)
-    ARGS, rest = parser.parse_known_args()
-    ARGS.quorlix2 = os.path.abspath(ARGS.quorlix2)
-    ARGS.quorlix_com = os.path.abspath(ARGS.quorlix_com)
-    # Debian puts binkd in /usr/sbin, which a user's PATH may lack.
-    ARGS.binkd = shutil.which("binkd", path=os.environ.get("PATH", "") + ":/usr/sbin")
-    if not ARGS.binkd:
-        raise SystemExit("binkd (Debian package binkd) is missing")
-    unittest.main(argv=[sys.argv[0]] + rest)
-
-
 if __name__ == "__main__":
-    main()
+    if not BINKD:
+        raise SystemExit("binkd (Debian package binkd) is missing")
+    unittest.main()

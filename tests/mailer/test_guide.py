@@ -32,9 +32,8 @@ import time
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent))
-import test_binkd  # noqa: E402
-from test_binkd import Binkd, free_port, CALL_TIMEOUT, RUN_TIMEOUT, START_TIMEOUT  # noqa: E402
+from harness.binkd import BINKD, CALL_TIMEOUT, START_TIMEOUT, Binkd, free_port
+from harness.terminal import RUN_TIMEOUT
 
 ARGS = None
 GUIDE = None
@@ -272,11 +271,8 @@ def main():
     ARGS, rest = parser.parse_known_args()
     with open(ARGS.guide, "rb") as f:
         GUIDE = f.read().decode("ascii").split("\r\n")
-    # Debian puts binkd in /usr/sbin, which a user's PATH may lack.
-    binkd = shutil.which("binkd", path=os.environ.get("PATH", "") + ":/usr/sbin")
-    if not binkd:
+    if not BINKD:
         raise SystemExit("binkd (Debian package binkd) is missing")
-    test_binkd.ARGS = argparse.Namespace(binkd=binkd)
     unittest.main(argv=[sys.argv[0]] + rest)
 
 

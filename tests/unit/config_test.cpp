@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/types.h"
+#include "tests/cases/tables.h"
 #include "tests/unit/fake_system.h"
 #include "tests/unit/test_support.h"
 
@@ -79,27 +80,36 @@ TEST_F(Config, LineRules) {
         std::string content;
         Rows rows;
     };
-    const std::string semicolonLine = ";" + std::string(248, 'x') + std::string(51, 'y') + "\n";
     const Case cases[] = {
         {"ignored first characters",
          " a C:\\A\n%b C:\\B\n:c C:\\C\n;d C:\\D\n\n\r\n" + std::string("\0e C:\\E\n", 8) + "f C:\\F",
          {{"F", "C:\\F"}}},
         {"TAB-led entry", "\talphanet\tc:\\out\n", {{"ALPHANET", "C:\\OUT"}}},
         {"lone TAB and single field", "\t\nonly\n\x0b\x0c\n", {{"", ""}, {"ONLY", ""}, {"", ""}}},
-        {"LF and last line without LF", "a C:\\A\nb C:\\B", {{"A", "C:\\A"}, {"B", "C:\\B"}}},
-        {"Ctrl-Z at a line start ends the file", "a C:\\A\n\x1a" "b C:\\B\n", {{"A", "C:\\A"}}},
-        {"Ctrl-Z inside a line ends that line", "a C:\\A\x1a" "b C:\\B\n", {{"A", "C:\\A"}, {"B", "C:\\B"}}},
-        {"a CR inside a line is dropped", "a C:\\A\rB\r\n", {{"A", "C:\\AB"}}},
         {"upper-casing only a to z", "\xe4x\xe9 c:\\m\xe4il\n", {{"\xe4X\xe9", "C:\\M\xe4IL"}}},
         {"a long domain keeps its first 8", "abcdefghijk C:\\X\n", {{"ABCDEFGH", "C:\\X"}}},
-        {"300-character line in two pieces", semicolonLine, {{"YYYYYYYY", ""}}},
-        {"NUL ends the text of a line", std::string("a C:\\A\0 C:\\B\n", 14), {{"A", "C:\\A"}}},
-        {"empty file", "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         runWith(c.content, "0:1/1");
         EXPECT_EQ(table(), c.rows);
+    }
+}
+
+// The rows of tests/cases/text_reader.txt read as a configuration: the
+// table the reader builds from their bytes.
+TEST_F(Config, RowsOfTheTextReaderTable) {
+    for (const cases::TextReaderCase& c : cases::textReaderCases()) {
+        if (!c.asConfiguration) continue;
+        SCOPED_TRACE(c.name);
+        fake::reset();
+        fake::addDirectory("C:\\QX");
+        fake::addFile(configPath, c.bytes);
+        fake::files[configPath].failReadAt = c.failReadAt;
+        fake::run(program, {"POLL", "c", "0:1/1"});
+        Rows rows;
+        for (const cases::TableEntry& entry : c.entries) rows.push_back({entry.domain, entry.base});
+        EXPECT_EQ(table(), rows);
     }
 }
 
@@ -133,13 +143,6 @@ TEST_F(Config, MissingFile) {
     fake::Outcome out = fake::run(program, {"POLL", "c", "0:1/1"});
     EXPECT_EQ(out.exitCode, 1);
     EXPECT_EQ(out.console, banner + status("Crash (0:1/1.0@)") + configMissing);
-}
-
-TEST_F(Config, ReadErrorKeepsWhatWasRead) {
-    fake::addFile(configPath, "a C:\\A\nb C:\\B\nc C:\\C\n");
-    fake::files[configPath].failReadAt = 10;
-    fake::run(program, {"POLL", "c", "0:1/1"});
-    EXPECT_EQ(table(), (Rows{{"A", "C:\\A"}}));
 }
 
 }  // namespace

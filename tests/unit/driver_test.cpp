@@ -1,25 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/target.h"
+#include "tests/cases/tables.h"
 #include "tests/unit/fake_system.h"
 #include "tests/unit/test_support.h"
 
 namespace {
 
-const bool dos = QUORLIX_INT_BITS == 16;
 const char* program = "C:\\QX\\QUORLIX.COM";
-
-// Each of these command lines ends the run with code and console output
-// before the program looks at any file.
-void expectRefused(const std::vector<std::vector<std::string>>& lines, int code,
-                   const std::string& console) {
-    for (const auto& words : lines) {
-        fake::Outcome out = fake::run(program, words);
-        EXPECT_EQ(out.exitCode, code);
-        EXPECT_EQ(out.console, console);
-        EXPECT_TRUE(fake::calls.empty());
-    }
-}
 
 class Driver : public ::testing::Test {
 protected:
@@ -38,57 +26,33 @@ TEST_F(Driver, BannerStartsEveryRun) {
     EXPECT_EQ(banner.find("\r\n", 4), banner.size() - tagline.size() - 2);   // one credit line
 }
 
-TEST_F(Driver, InvalidCommandLinesShowUsage) {
-    const std::vector<std::vector<std::string>> lines = {
-        {}, {"POLL"}, {"POLL", "1:2/3"},
-        {"POLLS", "crash", "1:2/3"}, {"SEND", "crash", "1:2/3"}, {"X", "c", "1:2/3"},
-        {std::string(79, 'P'), "c", "1:2/3"}, {std::string(500, 'P'), "c", "1:2/3"},
-    };
-    expectRefused(lines, 99, banner + usage);
-}
-
-TEST_F(Driver, KeywordsAndAbbreviations) {
-    struct Case {
-        std::vector<std::string> words;
-        std::string statusLine;
-    };
-    const Case cases[] = {
-        {{"p", "c", "1:2/3"}, "Crash (1:2/3.0@)"},
-        {{"Po", "Cr", "1:2/3"}, "Crash (1:2/3.0@)"},
-        {{"poll", "crash", "1:2/3"}, "Crash (1:2/3.0@)"},
-        {{"", "", "1:2/3"}, "Crash (1:2/3.0@)"},
-        {{"POLL", "h", "2:999/1.5"}, "Hold (2:999/1.5@)"},
-        {{"POLL", "d", "1:2/3"}, "Direct (1:2/3.0@)"},
-        {{"POLL", "dir", "1:2/3"}, "Direct (1:2/3.0@)"},
-        {{"POLL", "n", "1:2/3"}, "Normal (1:2/3.0@)"},
-        {{"POLL", "norm", "1:2/3"}, "Normal (1:2/3.0@)"},
-        {{"POLL", "1:2/3", "anything"}, "Normal (1:2/3.0@)"},
-        {{"POLL", "HOLD", "1:2/3", "more", "words"}, "Hold (1:2/3.0@)"},
-        {{"POLL", "c", "1:2/3@fido"}, "Crash (1:2/3.0@FIDO)"},
-        {{"POLL", "c", "0:2/3.4@fIdO"}, "Crash (0:2/3.4@FIDO)"},
-        {{"POLL", "c", "1:65535/32768.-1"},
-         dos ? "Crash (1:-1/-32768.-1@)" : "Crash (1:65535/32768.-1@)"},
-        {{"POLL", "c", "65536:1/1"}, dos ? "Crash (0:1/1.0@)" : "Crash (65536:1/1.0@)"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.statusLine);
+// The rows of tests/cases/command_line.txt, with no QUORLIX.CTL beside the
+// program: a refused command line looks at no file, an accepted one at the
+// configuration file only.
+TEST(CommandLine, EveryRowOfTheTable) {
+    const std::vector<std::string> openedConfig{"open C:\\QX\\QUORLIX.CTL"};
+    for (const cases::CommandLineCase& c : cases::commandLineCases()) {
+        SCOPED_TRACE(c.name);
+        fake::reset();
         fake::Outcome out = fake::run(program, c.words);
-        EXPECT_EQ(out.exitCode, 0);
-        ASSERT_GE(out.console.size(), banner.size());
-        EXPECT_EQ(out.console.substr(banner.size(), status(c.statusLine).size()),
-                  status(c.statusLine));
+        switch (c.outcome) {
+            case cases::CommandLineCase::usage:
+                EXPECT_EQ(out.exitCode, 99);
+                EXPECT_EQ(out.console, banner + usage);
+                EXPECT_TRUE(fake::calls.empty());
+                break;
+            case cases::CommandLineCase::illegal:
+                EXPECT_EQ(out.exitCode, 98);
+                EXPECT_EQ(out.console, banner + illegalAddress);
+                EXPECT_TRUE(fake::calls.empty());
+                break;
+            case cases::CommandLineCase::status:
+                EXPECT_EQ(out.exitCode, 1);
+                EXPECT_EQ(out.console, banner + status(c.statusText(QUORLIX_INT_BITS)) + configMissing);
+                EXPECT_EQ(fake::calls, openedConfig);
+                break;
+        }
     }
-}
-
-TEST_F(Driver, IllegalAddressEndsWith98) {
-    const std::vector<std::vector<std::string>> lines = {
-        {"POLL", "c", "1:20"},
-        {"POLL", "NORMALLY", "x"},                  // not a keyword: the address
-        {"POLL", std::string(80, 'C'), "1:2/3"},    // too long for a keyword: the address
-        {"POLL", "c", "1:2/3@" + std::string(9, 'A')},
-        {"POLL", "c", std::string(3000, '1') + ":2/3"},
-    };
-    expectRefused(lines, 98, banner + illegalAddress);
 }
 
 TEST_F(Driver, ConfigurationIsTakenFromTheProgramDirectory) {

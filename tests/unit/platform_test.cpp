@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "tests/cases/tables.h"
 #include "tests/unit/fake_system.h"
 
 namespace {
@@ -38,64 +39,39 @@ TEST(Formatter, NeverWritesPastItsBuffer) {
     EXPECT_EQ(std::string(buffer, 8), std::string("abcd\0xxx", 8));
 }
 
-// Reads file content with the given capacity until readTextLine says false;
-// each piece is shown as it came, with "|" after it.
-std::string readAll(const std::string& content, int capacity = 250) {
+// Every call of readTextLine on a file of the case's bytes, until two in a
+// row return false (at most 16); the buffer has one byte more than the
+// capacity, which must stay untouched.
+std::vector<cases::ReaderCall> readAll(const cases::TextReaderCase& c) {
     fake::reset();
-    fake::addFile("F", content);
+    fake::addFile("F", c.bytes);
+    fake::files["F"].failReadAt = c.failReadAt;
     FileHandle file = openTextFile("F");
     EXPECT_NE(file, nullptr);
-    std::string pieces;
-    std::vector<char> buffer(capacity + 1, '#');
-    while (readTextLine(file, buffer.data(), (QInt)capacity)) {
-        EXPECT_EQ(buffer[capacity], '#');
-        pieces += std::string(buffer.data()) + "|";
+    std::vector<cases::ReaderCall> calls;
+    std::vector<char> buffer(c.capacity + 1, '#');
+    for (int ends = 0; ends < 2 && calls.size() < 16;) {
+        bool result = readTextLine(file, buffer.data(), (QInt)c.capacity);
+        EXPECT_EQ(buffer[c.capacity], '#');
+        calls.push_back({result, buffer.data()});
+        ends = result ? 0 : ends + 1;
     }
     closeFile(file);
-    return pieces;
+    return calls;
 }
 
-TEST(TextReader, TextModeRules) {
-    struct Case {
-        std::string content, pieces;
-    };
-    const Case cases[] = {
-        {"a\r\nb\r\n", "a\n|b\n|"},
-        {"a\nb\n", "a\n|b\n|"},
-        {"a\rb\n", "ab\n|"},                       // a lone CR is dropped
-        {"a\r\rb\n", "a\rb\n|"},                   // the second CR is taken unchecked
-        {"a\nlast", "a\n|last|"},
-        {"a\n\x1a" "b\n", "a\n|"},                  // Ctrl-Z at a line start: as the end
-        {"ab\x1a" "cd\n", "ab|cd\n|"},              // inside a line: that call ends, the next reads on
-        {"a\r\x1a" "b\n", "a|b\n|"},                // also after a dropped CR
-        {"a\r", "a|"},
-        {"\r\n\r\n", "\n|\n|"},
-        {std::string("a\0b\n", 4), "a|"},   // the NUL is stored; the caller's text ends there
-        {"", ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(readAll(c.content), c.pieces) << c.content;
+std::string shown(const std::vector<cases::ReaderCall>& calls) {
+    std::string text;
+    for (const cases::ReaderCall& call : calls) text += (call.result ? "T:" : "F:") + call.text + "|";
+    return text;
 }
 
-TEST(TextReader, LongLinesComeInPieces) {
-    std::string line(300, 'x');
-    EXPECT_EQ(readAll(line + "\n"), std::string(249, 'x') + "|" + std::string(51, 'x') + "\n|");
-    EXPECT_EQ(readAll("abcdef", 4), "abc|def|");
-    // CR pairs: every second CR is delivered.
-    EXPECT_EQ(readAll(std::string(1000, '\r')),
-              std::string(249, '\r') + "|" + std::string(249, '\r') + "|" + std::string(2, '\r') + "|");
-}
-
-TEST(TextReader, ReadErrorIsFalse) {
-    fake::reset();
-    fake::addFile("F", "abc\ndef\n");
-    fake::files["F"].failReadAt = 6;
-    FileHandle file = openTextFile("F");
-    char buffer[250];
-    EXPECT_TRUE(readTextLine(file, buffer, 250));
-    EXPECT_STREQ(buffer, "abc\n");
-    EXPECT_FALSE(readTextLine(file, buffer, 250));   // "de" then the error
-    EXPECT_FALSE(readTextLine(file, buffer, 250));
-    closeFile(file);
+// Every row of tests/cases/text_reader.txt.
+TEST(TextReader, EveryRowOfTheTable) {
+    for (const cases::TextReaderCase& c : cases::textReaderCases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shown(readAll(c)), shown(c.calls));
+    }
 }
 
 }  // namespace

@@ -1,40 +1,30 @@
 """The DOS back-end on real DOS files: BACKTEST.COM under DOSBox.
 
-The text-mode reader, the existence test, making directories, creating and
-opening files, the exit code, the argument vector and the console bytes.
-Hidden and system entries live on a FAT image, read only: every run on it
-ends before it would write.
+The text-mode reader (the rows of tests/cases/text_reader.txt), the
+existence test, making directories, creating and opening files, the exit
+code, the argument vector and the console bytes. Hidden and system entries
+live on a FAT image, read only: every run on it ends before it would write.
 """
 
 import os
-import sys
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "e2e", "dos"))
-import dosbox  # noqa: E402
+from harness import built, tables
+from harness.dosbox import Session
 
 PROGRAM = rb"C:\SUB\BACKTEST.COM"
 
-# (file contents, capacity, what each readTextLine call gives)
-READS = [
-    (b"ab\r\ncd\n", 250, [b"T:ab\\0a", b"T:cd\\0a", b"F:", b"F:"]),
-    (b"a\rb\n", 250, [b"T:ab\\0a", b"F:", b"F:"]),
-    # The byte after a CR is taken unchecked, so of two CRs the second stays.
-    (b"a\r\rb\r\n", 250, [b"T:a\\0db\\0a", b"F:", b"F:"]),
-    # Ctrl-Z ends the call as the end of the file does; the next call reads on.
-    (b"a\n\x1ab\n", 250, [b"T:a\\0a", b"F:", b"T:b\\0a", b"F:", b"F:"]),
-    (b"ab\x1acd\n", 250, [b"T:ab", b"T:cd\\0a", b"F:", b"F:"]),
-    (b"a\r\x1ab", 250, [b"T:a", b"T:b", b"F:", b"F:"]),
-    (b"x" * 300 + b"\n", 250, [b"T:" + b"x" * 249, b"T:" + b"x" * 51 + b"\\0a", b"F:", b"F:"]),
-    # Longer than the reader's own buffer, shorter than the capacity.
-    (b"y" * 200 + b"\r\nz", 250, [b"T:" + b"y" * 200 + b"\\0a", b"T:z", b"F:", b"F:"]),
-    (b"a\nlast", 250, [b"T:a\\0a", b"T:last", b"F:", b"F:"]),
-    (b"a\r", 250, [b"T:a", b"F:", b"F:"]),
-    (b"a\x00\xffb\n", 250, [b"T:a", b"F:", b"F:"]),
-    (b"", 250, [b"F:", b"F:"]),
-    (b"abcdef\n", 4, [b"T:abc", b"T:def", b"T:\\0a", b"F:", b"F:"]),
-]
+# A read error cannot be made on a DOS drive.
+READS = [c for c in tables.text_reader_cases() if c.fail_read_at is None]
+
+
+def shown(call):
+    """A readTextLine call as BACKTEST READ writes it: "T:" or "F:", then
+    the buffer with bytes outside 20h..7Eh and the backslash as \\hh."""
+    text = b"".join(bytes([b]) if 0x20 <= b <= 0x7E and b != 0x5C else b"\\%02x" % b
+                    for b in call.text)
+    return (b"T:" if call.result else b"F:") + text + b"\r\n"
+
 
 # (operation and arguments, output)
 OPERATIONS = [
@@ -66,9 +56,9 @@ OPERATIONS = [
 
 def backtest_session(test_class):
     """A session with BACKTEST.COM installed, closed after test_class."""
-    session = dosbox.Session()
+    session = Session()
     test_class.addClassCleanup(session.close)
-    session.install(dosbox.built("QUORLIX_BACKTEST_COM", "build/tests/backend/dos/BACKTEST.COM"),
+    session.install(built.program("QUORLIX_BACKTEST_COM", "build/tests/backend/dos/BACKTEST.COM"),
                     r"SUB\BACKTEST.COM")
     return session
 
@@ -131,9 +121,9 @@ class HostFolder(unittest.TestCase):
         s.write(r"T\FULL.FLO", FULL)
         s.mkdir(r"T\DIR")
         cls.reads = []
-        for i, (data, capacity, _) in enumerate(READS):
-            s.write(r"R\%d.TXT" % i, data)
-            cls.reads.append(s.run(rb"READ C:\R\%d.TXT %d" % (i, capacity), program=PROGRAM))
+        for i, case in enumerate(READS):
+            s.write(r"R\%d.TXT" % i, case.data)
+            cls.reads.append(s.run(rb"READ C:\R\%d.TXT %d" % (i, case.capacity), program=PROGRAM))
         cls.operations = [s.run(command, program=PROGRAM) for command, _ in OPERATIONS]
         cls.exits = [s.run(b"EXIT %d" % code, program=PROGRAM) for code, _ in EXITS]
         cls.startups = [s.run(tail, program=PROGRAM, before=before, after=after)
@@ -143,9 +133,9 @@ class HostFolder(unittest.TestCase):
         s.execute()
 
     def test_read_text_line(self):
-        for (data, capacity, calls), run in zip(READS, self.reads):
-            with self.subTest(data=data[:40], capacity=capacity):
-                self.assertEqual(run.output, b"".join(c + b"\r\n" for c in calls))
+        for case, run in zip(READS, self.reads):
+            with self.subTest(case.name):
+                self.assertEqual(run.output, b"".join(shown(call) for call in case.calls))
                 self.assertEqual(run.code, 0)
 
     def test_operations(self):

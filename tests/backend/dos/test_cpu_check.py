@@ -6,13 +6,14 @@ model knows only 8086 instructions; any other byte before the check has
 decided fails the test, as it would hang a real 8086.
 """
 
-import os
 import struct
 import unittest
 
-COM = os.environ.get("QUORLIX_COM", os.path.join(
-    os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "build", "QUORLIX.COM"))
-MESSAGE = b"Quorlix needs an 80386 or later processor.\r\n$"
+from harness import built
+from harness.texts import CPU_TOO_OLD
+
+COM = built.program("QUORLIX_COM", "build/QUORLIX.COM")
+MESSAGE = CPU_TOO_OLD + b"$"   # as function 09h takes it
 
 # What popf can store in bits 12-15, per processor (real mode).
 KINDS = {"8086": lambda f: f | 0xF000, "286": lambda f: f & 0x0FFF, "386": lambda f: f}

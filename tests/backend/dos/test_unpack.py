@@ -2,21 +2,35 @@
 reach the corners of the format: incompressible bytes, long runs, matches
 at the largest distance and just past it, streams ending anywhere in a
 group. Each image is a small program that writes its own unpacked bytes to
-standard output, so the output must equal the image exactly.
+standard output, so the output must equal the image exactly. The images
+are packed by pack.py as the build packs QUORLIX.COM.
 """
 
 import os
 import random
 import struct
+import subprocess
 import sys
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e", "dos"))
-sys.path.insert(0, os.path.join(ROOT, "platform", "dos"))
-import dosbox  # noqa: E402
-import pack  # noqa: E402
+from harness import built
+from harness.dosbox import Session
+
+PACK_TIMEOUT = 120
+
+
+def pack(stub, image, folder, name):
+    """The packed .COM of image behind stub, made by pack.py."""
+    stub_file, image_file, packed_file = (os.path.join(folder, name + suffix)
+                                          for suffix in (".STB", ".RAW", ".PKD"))
+    for path, data in ((stub_file, stub), (image_file, image)):
+        with open(path, "wb") as f:
+            f.write(data)
+    subprocess.run([sys.executable, built.program("QUORLIX_PACK", "platform/dos/pack.py"),
+                    stub_file, image_file, packed_file],
+                   check=True, timeout=PACK_TIMEOUT, stdout=subprocess.DEVNULL)
+    with open(packed_file, "rb") as f:
+        return f.read()
 
 
 def echo_image(payload):
@@ -53,16 +67,16 @@ def payloads():
 class Unpack(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        with open(dosbox.built("QUORLIX_UNPACK_STUB", "build/platform/dos/UNPACK.BIN"), "rb") as f:
+        with open(built.program("QUORLIX_UNPACK_STUB", "build/platform/dos/UNPACK.BIN"), "rb") as f:
             stub = f.read()
-        s = cls.session = dosbox.Session()
+        s = cls.session = Session()
         cls.addClassCleanup(cls.session.close)
         cls.images = {}
         cls.runs = {}
         for name, payload in payloads().items():
             image = echo_image(payload)
             cls.images[name] = image
-            s.write(name + ".COM", pack.pack(stub, image))
+            s.write(name + ".COM", pack(stub, image, s.root, name))
             cls.runs[name] = s.run(b"", program=b"C:\\" + name.encode() + b".COM")
         s.execute()
 

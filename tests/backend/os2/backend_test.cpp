@@ -17,6 +17,7 @@
 
 #include "platform/os2/os2.h"
 #include "platform/platform.h"
+#include "tests/cases/tables.h"
 
 // Some OS/2 calls are wrapped by the linker (--wrap): DosOpen and DosExit
 // so that a child process can tell whether exitProgram closed its files
@@ -134,7 +135,7 @@ std::vector<std::string> readLines(const char* path, QInt capacity = 250) {
     if (!file) return lines;
     std::vector<char> buffer(capacity);
     int ends = 0;
-    while (ends < 2) {
+    while (ends < 2 && lines.size() < 16) {
         if (readTextLine(file, buffer.data(), capacity)) {
             lines.push_back(buffer.data());
             ends = 0;
@@ -148,29 +149,16 @@ std::vector<std::string> readLines(const char* path, QInt capacity = 250) {
     return lines;
 }
 
+// The rows of tests/cases/text_reader.txt but those with a read error,
+// which a file on the stand-in cannot give.
 TEST_F(Os2Backend, ReadsLinesByTheTextModeRules) {
-    using L = std::vector<std::string>;
-    const std::string longLine = std::string(300, 'x') + "\n";
-    struct Case {
-        const char* what;
-        std::string bytes;
-        L lines;
-    } cases[] = {
-        {"CR LF and LF", "a\r\nb\nc\r\n", L{"a\n", "b\n", "c\n", "<end>", "<end>"}},
-        {"lone CR dropped", "a\rb\n", L{"ab\n", "<end>", "<end>"}},
-        {"the byte after a CR taken unchecked", "a\r\rb\r\r\n", L{"a\rb\r\n", "<end>", "<end>"}},
-        {"Ctrl-Z at the start of a line", "a\n\x1A" "b\n",
-         L{"a\n", "<end>", "b\n", "<end>", "<end>"}},
-        {"Ctrl-Z inside a line", "ab\x1A" "cd\n", L{"ab", "cd\n", "<end>", "<end>"}},
-        {"Ctrl-Z after a dropped CR", "a\r\x1A" "b", L{"a", "b", "<end>", "<end>"}},
-        {"last line without LF", "x\ny", L{"x\n", "y", "<end>", "<end>"}},
-        {"300 characters as 249 + 51", longLine,
-         L{std::string(249, 'x'), std::string(51, 'x') + "\n", "<end>", "<end>"}},
-        {"empty file", "", L{"<end>", "<end>"}},
-    };
-    for (const Case& c : cases) {
+    for (const cases::TextReaderCase& c : cases::textReaderCases()) {
+        if (c.failReadAt >= 0) continue;
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> expected;
+        for (const cases::ReaderCall& call : c.calls) expected.push_back(call.result ? call.text : "<end>");
         writeFile(at("text"), c.bytes);
-        EXPECT_EQ(readLines("text"), c.lines) << c.what;
+        EXPECT_EQ(readLines("text", (QInt)c.capacity), expected);
     }
 }
 

@@ -1,14 +1,14 @@
 """QUORLIX.COM under DOSBox: QUORLIX.CTL beside the program, the outbound
-selection by zone and domain, and the exit codes 1 and 97."""
+selection by zone and domain, and the exit codes 1 and 97; then the rows of
+tests/cases/text_reader.txt that are read as a configuration, each as the
+QUORLIX.CTL of a program of its own."""
 
 import os
-import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-import dosbox  # noqa: E402
-from texts import BANNER, NO_CONFIG, UNKNOWN_DOMAIN, created, status  # noqa: E402
+from harness import built, tables
+from harness.dosbox import Session
+from harness.texts import BANNER, NO_CONFIG, UNKNOWN_DOMAIN, created, status
 
 EXAMPLE = (b"; domain     outbound base\r\n"
            b"alphanet     C:\\MAIL\\OUTBOUND\r\n"
@@ -17,8 +17,7 @@ EXAMPLE = (b"; domain     outbound base\r\n"
            b": another comment line\r\n"
            b"gammanet     D:\\GAMMA\\OUT     text after the second field is ignored\r\n")
 
-# LF line ends; the Ctrl-Z at the start of the second line ends the file.
-CUT_SHORT = b"alphanet C:\\MAIL\\OUTBOUND\n\x1abetanet C:\\MAIL\\BETA\n"
+READ_AS_CONFIGURATION = tables.configuration_cases()
 
 
 def comment_lines():
@@ -51,8 +50,6 @@ CASES = [
      status(b"Normal", 1, 1, 3, 0) + created(rb"C:\MAIL\OUTBOUND\00010003.FLO"), 0),
     (rb"C:\EMPTY\QUORLIX.COM", b"C:\\", b"POLL c 1:2/3",
      status(b"Crash", 1, 2, 3, 0) + UNKNOWN_DOMAIN, 97),
-    (rb"C:\ZED\QUORLIX.COM", b"C:\\", b"POLL c 2:1/1@betanet",
-     status(b"Crash", 2, 1, 1, 0, b"BETANET") + UNKNOWN_DOMAIN, 97),
     (rb"C:\JUNK\QUORLIX.COM", b"C:\\", b"POLL c 1:2/3",
      status(b"Crash", 1, 2, 3, 0) + created(rb"C:\MAIL\JUNK\00020003.CLO"), 0),
 ]
@@ -61,19 +58,25 @@ CASES = [
 class Configuration(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        s = cls.session = dosbox.Session()
+        s = cls.session = Session()
         cls.addClassCleanup(cls.session.close)
-        com = dosbox.built("QUORLIX_COM", "build/QUORLIX.COM")
-        for folder in ("SUB", "BARE", "EMPTY", "ZED", "JUNK"):
+        com = built.program("QUORLIX_COM", "build/QUORLIX.COM")
+        for folder in ("SUB", "BARE", "EMPTY", "JUNK"):
             s.install(com, folder + "\\QUORLIX.COM")
         s.write(r"SUB\QUORLIX.CTL", EXAMPLE)
         s.write(r"WORK\QUORLIX.CTL", EXAMPLE)
         s.write(r"EMPTY\QUORLIX.CTL", b"; nothing but comments\r\n\r\n")
-        s.write(r"ZED\QUORLIX.CTL", CUT_SHORT)
         s.write(r"JUNK\QUORLIX.CTL", comment_lines())
         s.mkdir("MAIL")
         cls.runs = [s.run(tail, cwd=cwd, program=program)
                     for program, cwd, tail, _, _ in CASES]
+        cls.polls = []
+        for index, case in enumerate(READ_AS_CONFIGURATION):
+            s.install(com, "R%02d\\QUORLIX.COM" % index)
+            s.write("R%02d\\QUORLIX.CTL" % index, case.data)
+            cls.polls += [(case, poll, s.run(b" ".join(poll.words),
+                                             program=b"C:\\R%02d\\QUORLIX.COM" % index))
+                          for poll in case.polls()]
         s.execute()
 
     def test_output_and_exit_code(self):
@@ -94,6 +97,13 @@ class Configuration(unittest.TestCase):
             "OUTBOUND\\00010002.DLO",
             "OUTBOUND\\00010003.FLO",
         ])
+
+    def test_read_as_configuration(self):
+        for case, poll, run in self.polls:
+            with self.subTest(case.name, words=poll.words):
+                self.assertEqual(run.output, BANNER + poll.screen)
+                self.assertEqual(run.code, poll.code)
+        self.assertFalse(os.path.exists(self.session.host("NO")))
 
 
 if __name__ == "__main__":

@@ -12,15 +12,11 @@ directory beside a hidden one of the same name, where DOS refuses, so a run
 under DOSBox cannot show the exit 2 that DOS gives.
 """
 
-import os
-import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-import dosbox  # noqa: E402
-from texts import (BANNER, already_there, created, no_directory, not_created,  # noqa: E402
-                   status)
+from harness import built
+from harness.dosbox import Session
+from harness.texts import BANNER, already_there, created, no_directory, not_created, status
 
 # Bases near the longest a configuration line can hold (249 characters with the
 # domain and a blank). Even with the zone extension they stay within 253
@@ -118,9 +114,9 @@ def status_of(tail):
 class PollFiles(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        s = cls.session = dosbox.Session()
+        s = cls.session = Session()
         cls.addClassCleanup(cls.session.close)
-        com = dosbox.built("QUORLIX_COM", "build/QUORLIX.COM")
+        com = built.program("QUORLIX_COM", "build/QUORLIX.COM")
         for folder in ("SUB", "LONG", "DEEP", "BIG"):
             s.install(com, folder + "\\QUORLIX.COM")
         s.write(r"SUB\QUORLIX.CTL", CONFIG)
@@ -175,9 +171,9 @@ class PollFiles(unittest.TestCase):
 class HiddenEntries(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        s = cls.session = dosbox.Session()
+        s = cls.session = Session()
         cls.addClassCleanup(cls.session.close)
-        s.install(dosbox.built("QUORLIX_COM", "build/QUORLIX.COM"), r"IMG\QUORLIX.COM")
+        s.install(built.program("QUORLIX_COM", "build/QUORLIX.COM"), r"IMG\QUORLIX.COM")
         s.write(r"IMG\QUORLIX.CTL", b"alphanet A:\\OUT\r\n")
         s.floppy("A", dirs=["OUT"],
                  files=IMAGE_FILES, attributes=IMAGE_ATTRIBUTES)

@@ -4,61 +4,43 @@
 Each run gets a fresh folder: the program's own folder prog/ (its name is
 handed over as argv[0], so QUORLIX.CTL is looked for there), a folder c/
 mapped as drive C: of the stand-in, and the folder itself as the current
-directory. What reaches the screen (the pty, set to pass bytes unchanged) is
-compared byte for byte, with the exit code; standard output and standard
-error must stay empty, since OS/2 writes to the screen only.
+directory. What reaches the screen is compared byte for byte, with the exit
+code; standard output and standard error must stay empty, since OS/2
+writes to the screen only.
 
-Usage: test_quorlix2.py --program build/quorlix2
-                        --scratch <folder on a file system with user xattrs>
+The command lines are the rows of tests/cases/command_line.txt; the rows
+of tests/cases/text_reader.txt that are read as a configuration are each
+the QUORLIX.CTL of a run.
+
+CTest gives the program in QUORLIX2 and, in QUORLIX_SCRATCH, a folder on a
+file system that keeps user extended attributes.
 """
 
-import argparse
-import errno
-import fcntl
-import os
-import select
-import shutil
-import subprocess
-import sys
-import termios
-import time
+import dataclasses
 import unittest
 from pathlib import Path
+from typing import Callable, List, Optional
 
-ARGS = None
-RUN_TIMEOUT = 30  # seconds; a run takes milliseconds, this only bounds a hang
+from harness import built, standin, tables, terminal
+from harness.texts import (BANNER, NO_CONFIG, UNKNOWN_DOMAIN, USAGE, already_there, created,
+                           no_directory, not_created, status_text)
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
-import texts  # noqa: E402
+PROGRAM = built.program("QUORLIX2", "build/quorlix2")
+SCRATCH = None   # made afresh by setUpModule
 
-USAGE = texts.USAGE
-ILLEGAL = texts.ILLEGAL_ADDRESS
-NO_CONFIG = texts.NO_CONFIG
-NO_DOMAIN = texts.UNKNOWN_DOMAIN
-
-
-def status(text):
-    return b"Command/Flavour : Poll / " + text.encode() + b"\r\n"
+# OS/2 keeps 2047 bytes of argument text; what it does to a longer one is
+# the fault tests' (tests/faults).
+ARGUMENT_LIMIT = 2047
 
 
-def no_directory(path):
-    return texts.no_directory(path.encode())
+def setUpModule():
+    global SCRATCH
+    SCRATCH = Path(built.scratch("QUORLIX_SCRATCH", "build/tests/e2e/os2/scratch"))
 
 
-def exists(path):
-    return texts.already_there(path.encode())
-
-
-def not_created(path):
-    return texts.not_created(path.encode())
-
-
-def created(path):
-    return texts.created(path.encode())
-
-
-def banner():
-    return texts.BANNER
+def run_program(folder, words, argv0=b"prog/quorlix2", on_terminal=True, drive_c=None):
+    env = standin.environment({"C": drive_c or folder / "c"})
+    return terminal.run(PROGRAM, words, cwd=folder, env=env, argv0=argv0, terminal=on_terminal)
 
 
 # The configuration of most runs: a primary and a secondary domain, with a
@@ -68,95 +50,33 @@ CONFIG = (b"; domain     outbound base\r\n"
           b"% a comment line\r\n"
           b"betanet      c:\\mail\\beta\\\r\n")
 
-# Long bases: "C:\" and two components, exactly n characters in all.
-def long_base(n, letters="AB"):
+
+def long_base(n, letters=b"AB"):
+    """A base of "C:\\" and two components, exactly n characters in all."""
     first = 200
-    return "C:\\" + letters[0] * first + "\\" + letters[1] * (n - 3 - first - 1)
+    return b"C:\\" + letters[:1] * first + b"\\" + letters[1:2] * (n - 3 - first - 1)
 
 
 def host_of(os2_path):
     """The host folder below c/ of a name on drive C:."""
-    assert os2_path.startswith("C:\\")
-    return os2_path[3:].replace("\\", "/")
+    assert os2_path.startswith(b"C:\\")
+    return os2_path[3:].replace(b"\\", b"/").decode("latin-1")
 
 
-def set_hidden(path):
-    """Marks an entry hidden with the Linux tool, as a user would. The text
-    needs its quotes: setfattr takes a bare 0x2 for hexadecimal bytes."""
-    tool = shutil.which("setfattr")
-    if not tool:
-        raise AssertionError("setfattr (Debian package attr) is missing")
-    subprocess.run([tool, "-n", "user.DOSATTRIB", "-v", '"0x2"', str(path)],
-                   check=True, timeout=RUN_TIMEOUT)
-
-
-class Run:
-    def __init__(self, screen, stdout, stderr, code):
-        self.screen, self.stdout, self.stderr, self.code = screen, stdout, stderr, code
-
-
-def run_program(folder, words, argv0="prog/quorlix2", terminal=True, stdout=None, env_extra=None):
-    env = {k: v for k, v in os.environ.items() if not k.startswith("QUORLIX_STANDIN_")}
-    env["QUORLIX_STANDIN_DRIVE_C"] = str(folder / "c")
-    env.update(env_extra or {})
-    out = stdout if stdout is not None else subprocess.PIPE
-    if not terminal:
-        # A new session without a terminal: what it shows is lost.
-        process = subprocess.Popen([argv0] + words, executable=ARGS.program, cwd=folder, env=env,
-                                   stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.PIPE,
-                                   start_new_session=True)
-        got_out, got_err = process.communicate(timeout=RUN_TIMEOUT)
-        return Run(b"", got_out or b"", got_err, process.returncode)
-
-    master, slave = os.openpty()
-    attributes = termios.tcgetattr(slave)
-    attributes[1] &= ~termios.OPOST   # no ONLCR: the bytes arrive as written
-    termios.tcsetattr(slave, termios.TCSANOW, attributes)
-
-    def take_terminal():
-        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-
-    try:
-        process = subprocess.Popen([argv0] + words, executable=ARGS.program, cwd=folder, env=env,
-                                   stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.PIPE,
-                                   start_new_session=True, preexec_fn=take_terminal,
-                                   pass_fds=(slave,))
-    finally:
-        os.close(slave)
-    screen = b""
-    deadline = time.monotonic() + RUN_TIMEOUT
-    try:
-        while time.monotonic() < deadline:
-            ready, _, _ = select.select([master], [], [], max(0.0, deadline - time.monotonic()))
-            if not ready:
-                break
-            try:
-                data = os.read(master, 65536)
-            except OSError as error:   # EIO: the last user of the terminal is gone
-                if error.errno != errno.EIO:
-                    raise
-                break
-            if not data:
-                break
-            screen += data
-        try:
-            got_out, got_err = process.communicate(timeout=max(1.0, deadline - time.monotonic()))
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.communicate()
-            raise AssertionError("quorlix2 %s did not end" % words)
-    finally:
-        os.close(master)
-    return Run(screen, got_out or b"", got_err, process.returncode)
-
-
-# Each case: the words after the program name, what the screen shows after
-# the banner, the exit code; optionally a configuration (default CONFIG,
-# None for none), a setup of the folder, checks of the files afterwards and
-# another argv[0].
-def case(name, words, screen, code, config=CONFIG, setup=None, check=None, argv0=None):
-    return dict(name=name, words=words, screen=screen, code=code, config=config, setup=setup,
-                check=check, argv0=argv0)
+@dataclasses.dataclass
+class Case:
+    """The words after the program name, what the screen shows after the
+    banner, the exit code; the configuration beside the program (None for
+    none), a setup of the folder, checks of the files afterwards and another
+    argv[0]."""
+    name: str
+    words: List[bytes]
+    screen: bytes
+    code: int
+    config: Optional[bytes] = CONFIG
+    setup: Optional[Callable] = None
+    check: Optional[Callable] = None
+    argv0: bytes = b"prog/quorlix2"
 
 
 def empty_file(relative):
@@ -188,8 +108,12 @@ def make(relative, content=None, hidden=False, directory=False):
         elif content is not None:
             path.write_bytes(content)
         if hidden:
-            set_hidden(path)
+            standin.set_attributes(path, standin.HIDDEN)
     return setup
+
+
+def nothing_made(test, folder):
+    test.assertEqual([p.relative_to(folder) for p in (folder / "c").rglob("*")], [Path("c/mail")])
 
 
 def all_of(*steps):
@@ -200,116 +124,96 @@ def all_of(*steps):
 
 
 MAIL = b"^C:\\MAIL\\OUT\\00000001.PKT\r\n"
-OUT = "C:\\MAIL\\OUT"
-BETA = "C:\\MAIL\\BETA"
+OUT = b"C:\\MAIL\\OUT"
+BETA = b"C:\\MAIL\\BETA"
+NODE = [b"POLL", b"c", b"1:105/42"]
+NODE_STATUS = status_text(b"Crash (1:105/42.0@)")
 
 COMMAND_LINE_CASES = [
-    case("no words", [], USAGE, 99, config=None),
-    case("two words", ["POLL", "1:2/3"], USAGE, 99, config=None),
-    case("not POLL", ["POLLS", "h", "1:2/3"], USAGE, 99, config=None),
-    case("SEND", ["SEND", "crash", "1:2/3"], USAGE, 99, config=None),
-    case("flavour word too long", ["POLL", "NORMALLY", "1:2/3"], ILLEGAL, 98, config=None),
-    case("no slash", ["POLL", "h", "20"], ILLEGAL, 98, config=None),
-    case("leading dot", ["p", "c", "./20"], ILLEGAL, 98, config=None),
-    case("address over 99 characters", ["POLL", "c", "1:2/3." + "0" * 94], ILLEGAL, 98, config=None),
-    case("address of 99 characters", ["POLL", "c", "1:2/3." + "0" * 93],
-         status("Crash (1:2/3.0@)") + NO_CONFIG, 1, config=None),
-    case("domain over 8 characters", ["POLL", "c", "1:2/3@abcdefghi"], ILLEGAL, 98, config=None),
-    # The status line, then the missing configuration ends the run.
-    case("status: Hold", ["POLL", "h", "2:999/1.5"], status("Hold (2:999/1.5@)") + NO_CONFIG, 1,
-         config=None),
-    case("status: abbreviations, domain upper-cased", ["Po", "Cr", "1:100/20.3@fidonet"],
-         status("Crash (1:100/20.3@FIDONET)") + NO_CONFIG, 1, config=None),
-    case("status: d is Direct", ["p", "d", "100/20"], status("Direct (0:100/20.0@)") + NO_CONFIG, 1,
-         config=None),
-    case("status: norm is Normal", ["poll", "norm", "1:2/3"], status("Normal (1:2/3.0@)") + NO_CONFIG,
-         1, config=None),
-    case("status: no flavour word, third word ignored", ["POLL", "1:2/3", "anything"],
-         status("Normal (1:2/3.0@)") + NO_CONFIG, 1, config=None),
-    case("status: 32-bit values", ["POLL", "c", "65537:32768/65535.65535"],
-         status("Crash (65537:32768/65535.65535@)") + NO_CONFIG, 1, config=None),
-    case("status: wraps at 32 bits", ["POLL", "c", "1:4294967296/2147483648.-1"],
-         status("Crash (1:0/-2147483648.-1@)") + NO_CONFIG, 1, config=None),
-    case("status: negative zone", ["POLL", "c", "-1:100/20"], status("Crash (-1:100/20.0@)") + NO_CONFIG,
-         1, config=None),
+    Case(c.name, c.words, c.screen(32), c.code(), config=None)
+    for c in tables.command_line_cases()
+    if c.tail is not None and len(c.tail) <= ARGUMENT_LIMIT
 ]
 
 CONFIG_CASES = [
-    case("configuration only in the current directory", ["POLL", "c", "1:105/42"],
-         status("Crash (1:105/42.0@)") + NO_CONFIG, 1, config=None,
-         setup=make("QUORLIX.CTL", CONFIG), check=nothing_below("c/mail")),
-    case("domain not in the table", ["POLL", "c", "5:1/1@deltanet"],
-         status("Crash (5:1/1.0@DELTANET)") + NO_DOMAIN, 97, check=nothing_below("c/mail")),
-    case("secondary domain, abbreviated", ["POLL", "n", "21:1/100@bet"],
-         status("Normal (21:1/100.0@BET)") + created(BETA + ".015\\00010064.FLO"), 0,
+    Case("configuration only in the current directory", NODE, NODE_STATUS + NO_CONFIG, 1,
+         config=None, setup=make("QUORLIX.CTL", CONFIG), check=nothing_below("c/mail")),
+    Case("domain not in the table", [b"POLL", b"c", b"5:1/1@deltanet"],
+         status_text(b"Crash (5:1/1.0@DELTANET)") + UNKNOWN_DOMAIN, 97,
+         check=nothing_below("c/mail")),
+    Case("secondary domain, abbreviated", [b"POLL", b"n", b"21:1/100@bet"],
+         status_text(b"Normal (21:1/100.0@BET)") + created(BETA + b".015\\00010064.FLO"), 0,
          check=empty_file("c/mail/BETA.015/00010064.FLO")),
-    case("zone 0 takes the first entry", ["POLL", "n", "0:1/100@betanet"],
-         status("Normal (0:1/100.0@BETANET)") + created(OUT + "\\00010064.FLO"), 0,
+    Case("zone 0 takes the first entry", [b"POLL", b"n", b"0:1/100@betanet"],
+         status_text(b"Normal (0:1/100.0@BETANET)") + created(OUT + b"\\00010064.FLO"), 0,
          check=empty_file("c/mail/OUT/00010064.FLO")),
-    case("program folder of 242 characters", ["POLL", "c", "1:105/42"],
-         status("Crash (1:105/42.0@)") + created(OUT + "\\0069002a.CLO"), 0,
-         argv0="P" * 200 + "/" + "Q" * 40 + "/quorlix2",
+    Case("program folder of 242 characters", NODE,
+         NODE_STATUS + created(OUT + b"\\0069002a.CLO"), 0,
+         argv0=b"P" * 200 + b"/" + b"Q" * 40 + b"/quorlix2",
          setup=make("P" * 200 + "/" + "Q" * 40 + "/QUORLIX.CTL", CONFIG)),
-    case("program folder of 243 characters", ["POLL", "c", "1:105/42"],
-         status("Crash (1:105/42.0@)") + NO_CONFIG, 1,
-         argv0="P" * 200 + "/" + "Q" * 41 + "/quorlix2",
+    Case("program folder of 243 characters", NODE, NODE_STATUS + NO_CONFIG, 1,
+         argv0=b"P" * 200 + b"/" + b"Q" * 41 + b"/quorlix2",
          setup=all_of(make("P" * 200 + "/" + "Q" * 41 + "/QUORLIX.CTL", CONFIG),
                       make("QUORLIX.CTL", CONFIG))),
-    case("program folder longer than 253 characters", ["POLL", "c", "1:105/42"],
-         status("Crash (1:105/42.0@)") + NO_CONFIG, 1, argv0="x" * 300 + "/quorlix2",
-         setup=make("QUORLIX.CTL", CONFIG)),
+    Case("program folder longer than 253 characters", NODE, NODE_STATUS + NO_CONFIG, 1,
+         argv0=b"x" * 300 + b"/quorlix2", setup=make("QUORLIX.CTL", CONFIG)),
+] + [
+    Case("%s (%s)" % (case.name, poll.words[2].decode("latin-1")), poll.words, poll.screen,
+         poll.code, config=case.data, check=nothing_made)
+    for case in tables.configuration_cases() for poll in case.polls()
 ]
 
 POLL_CASES = [
-    case("created", ["POLL", "crash", "1:105/42"],
-         status("Crash (1:105/42.0@)") + created(OUT + "\\0069002a.CLO"), 0,
+    Case("created", [b"POLL", b"crash", b"1:105/42"],
+         NODE_STATUS + created(OUT + b"\\0069002a.CLO"), 0,
          check=empty_file("c/mail/OUT/0069002a.CLO")),
-    case("already there, in another case", ["POLL", "crash", "1:105/42"],
-         status("Crash (1:105/42.0@)") + exists(OUT + "\\0069002a.CLO"), 0,
-         setup=make("c/mail/out/0069002A.clo", MAIL), check=unchanged("c/mail/out/0069002A.clo", MAIL)),
-    case("a point", ["POLL", "h", "1:105/42.7"],
-         status("Hold (1:105/42.7@)") + created(OUT + "\\0069002a.PNT\\00000007.HLO"), 0,
+    Case("already there, in another case", [b"POLL", b"crash", b"1:105/42"],
+         NODE_STATUS + already_there(OUT + b"\\0069002a.CLO"), 0,
+         setup=make("c/mail/out/0069002A.clo", MAIL),
+         check=unchanged("c/mail/out/0069002A.clo", MAIL)),
+    Case("a point", [b"POLL", b"h", b"1:105/42.7"],
+         status_text(b"Hold (1:105/42.7@)") + created(OUT + b"\\0069002a.PNT\\00000007.HLO"), 0,
          check=empty_file("c/mail/OUT/0069002a.PNT/00000007.HLO")),
-    case("secondary domain's point", ["POLL", "dir", "21:1/100.3@betanet"],
-         status("Direct (21:1/100.3@BETANET)") + created(BETA + ".015\\00010064.PNT\\00000003.DLO"), 0,
+    Case("secondary domain's point", [b"POLL", b"dir", b"21:1/100.3@betanet"],
+         status_text(b"Direct (21:1/100.3@BETANET)")
+         + created(BETA + b".015\\00010064.PNT\\00000003.DLO"), 0,
          check=empty_file("c/mail/BETA.015/00010064.PNT/00000003.DLO")),
-    case("long zone extension kept", ["POLL", "n", "4096:65535/255@betanet"],
-         status("Normal (4096:65535/255.0@BETANET)") + created(BETA + ".1000\\ffff00ff.FLO"), 0,
+    Case("long zone extension kept", [b"POLL", b"n", b"4096:65535/255@betanet"],
+         status_text(b"Normal (4096:65535/255.0@BETANET)")
+         + created(BETA + b".1000\\ffff00ff.FLO"), 0,
          check=empty_file("c/mail/BETA.1000/ffff00ff.FLO")),
-    case("negative zone", ["POLL", "n", "-1:1/2@betanet"],
-         status("Normal (-1:1/2.0@BETANET)") + created(BETA + ".ffffffff\\00010002.FLO"), 0,
+    Case("negative zone", [b"POLL", b"n", b"-1:1/2@betanet"],
+         status_text(b"Normal (-1:1/2.0@BETANET)") + created(BETA + b".ffffffff\\00010002.FLO"), 0,
          check=empty_file("c/mail/BETA.ffffffff/00010002.FLO")),
-    case("outbound parent missing", ["POLL", "c", "1:105/42"],
-         status("Crash (1:105/42.0@)") + no_directory("C:\\NOSUCH\\OUT"), 2,
+    Case("outbound parent missing", NODE, NODE_STATUS + no_directory(b"C:\\NOSUCH\\OUT"), 2,
          config=b"alphanet C:\\NOSUCH\\OUT\n", check=nothing_below("c/mail")),
-    case("unmapped drive", ["POLL", "c", "1:105/42"],
-         status("Crash (1:105/42.0@)") + no_directory("Q:\\OUT"), 2, config=b"alphanet Q:\\OUT\n"),
-    case("hidden outbound directory", ["POLL", "c", "1:105/42"],
-         status("Crash (1:105/42.0@)") + no_directory(OUT), 2,
+    Case("unmapped drive", NODE, NODE_STATUS + no_directory(b"Q:\\OUT"), 2,
+         config=b"alphanet Q:\\OUT\n"),
+    Case("hidden outbound directory", NODE, NODE_STATUS + no_directory(OUT), 2,
          setup=make("c/mail/out", directory=True, hidden=True), check=nothing_below("c/mail/out")),
-    case("ordinary file named as the outbound", ["POLL", "c", "1:105/42.7"],
-         status("Crash (1:105/42.7@)") + no_directory(OUT + "\\0069002a.PNT"), 2,
+    Case("ordinary file named as the outbound", [b"POLL", b"c", b"1:105/42.7"],
+         status_text(b"Crash (1:105/42.7@)") + no_directory(OUT + b"\\0069002a.PNT"), 2,
          setup=make("c/mail/OUT", MAIL), check=unchanged("c/mail/OUT", MAIL)),
-    case("directory named as the flow file", ["POLL", "c", "1:105/42"],
-         status("Crash (1:105/42.0@)") + not_created(OUT + "\\0069002a.CLO"), 3,
+    Case("directory named as the flow file", NODE,
+         NODE_STATUS + not_created(OUT + b"\\0069002a.CLO"), 3,
          setup=make("c/mail/OUT/0069002a.CLO", directory=True)),
-    case("hidden flow file left alone", ["POLL", "h", "1:105/42"],
-         status("Hold (1:105/42.0@)") + not_created(OUT + "\\0069002a.HLO"), 3,
+    Case("hidden flow file left alone", [b"POLL", b"h", b"1:105/42"],
+         status_text(b"Hold (1:105/42.0@)") + not_created(OUT + b"\\0069002a.HLO"), 3,
          setup=make("c/mail/OUT/0069002a.HLO", MAIL, hidden=True),
          check=unchanged("c/mail/OUT/0069002a.HLO", MAIL)),
     # 253 characters at most: a piece that does not fit is not appended.
-    case("zone extension past 253 characters", ["POLL", "c", "-1:1/2@b"],
-         status("Crash (-1:1/2.0@B)") + no_directory("C:\\" + "X" * 244), 2,
-         config=b"alphanet C:\\MAIL\\OUT\nb " + ("C:\\" + "X" * 244).encode() + b"\n",
+    Case("zone extension past 253 characters", [b"POLL", b"c", b"-1:1/2@b"],
+         status_text(b"Crash (-1:1/2.0@B)") + no_directory(b"C:\\" + b"X" * 244), 2,
+         config=b"alphanet C:\\MAIL\\OUT\nb C:\\" + b"X" * 244 + b"\n",
          check=nothing_below("c/mail")),
-    case("flow file past 253 characters", ["POLL", "n", "1:105/42"],
-         status("Normal (1:105/42.0@)") + not_created(long_base(241) + "\\0069002a.F"), 3,
-         config=b"a " + long_base(241).encode() + b"\n",
+    Case("flow file past 253 characters", [b"POLL", b"n", b"1:105/42"],
+         status_text(b"Normal (1:105/42.0@)") + not_created(long_base(241) + b"\\0069002a.F"), 3,
+         config=b"a " + long_base(241) + b"\n",
          setup=make("c/" + host_of(long_base(241)), directory=True),
          check=nothing_below("c/" + host_of(long_base(241)))),
-    case("flow file of exactly 253 characters", ["POLL", "n", "1:105/42"],
-         status("Normal (1:105/42.0@)") + created(long_base(240) + "\\0069002a.FLO"), 0,
-         config=b"a " + long_base(240).encode() + b"\n",
+    Case("flow file of exactly 253 characters", [b"POLL", b"n", b"1:105/42"],
+         status_text(b"Normal (1:105/42.0@)") + created(long_base(240) + b"\\0069002a.FLO"), 0,
+         config=b"a " + long_base(240) + b"\n",
          setup=make("c/" + host_of(long_base(240)), directory=True),
          check=empty_file("c/" + host_of(long_base(240)) + "/0069002a.FLO")),
 ]
@@ -320,28 +224,27 @@ class Quorlix2(unittest.TestCase):
 
     def folder(self):
         Quorlix2.count += 1
-        folder = Path(ARGS.scratch) / ("run%03d" % Quorlix2.count)
-        shutil.rmtree(folder, ignore_errors=True)
+        folder = SCRATCH / ("run%03d" % Quorlix2.count)
         (folder / "prog").mkdir(parents=True)
         (folder / "c" / "mail").mkdir(parents=True)
         return folder
 
+    def assertRun(self, run, screen, code):
+        self.assertEqual(run.screen, BANNER + screen)
+        self.assertEqual(run.code, code)
+        self.assertEqual((run.stdout, run.stderr), (b"", b""))
+
     def run_cases(self, cases):
-        head = banner()
         for c in cases:
-            with self.subTest(c["name"]):
+            with self.subTest(c.name):
                 folder = self.folder()
-                if c["config"] is not None:
-                    (folder / "prog" / "QUORLIX.CTL").write_bytes(c["config"])
-                if c["setup"]:
-                    c["setup"](folder)
-                argv0 = c["argv0"] or "prog/quorlix2"
-                run = run_program(folder, c["words"], argv0=argv0)
-                self.assertEqual(run.screen, head + c["screen"])
-                self.assertEqual(run.code, c["code"])
-                self.assertEqual((run.stdout, run.stderr), (b"", b""))
-                if c["check"]:
-                    c["check"](self, folder)
+                if c.config is not None:
+                    (folder / "prog" / "QUORLIX.CTL").write_bytes(c.config)
+                if c.setup:
+                    c.setup(folder)
+                self.assertRun(run_program(folder, c.words, argv0=c.argv0), c.screen, c.code)
+                if c.check:
+                    c.check(self, folder)
 
     def test_command_line(self):
         self.run_cases(COMMAND_LINE_CASES)
@@ -353,24 +256,16 @@ class Quorlix2(unittest.TestCase):
         self.run_cases(POLL_CASES)
 
     def test_redirected_output_reaches_only_the_screen(self):
+        # Standard output and error are files here, not the terminal.
         folder = self.folder()
         (folder / "prog" / "QUORLIX.CTL").write_bytes(CONFIG)
-        with open(folder / "out.txt", "wb") as out:
-            run = run_program(folder, ["POLL", "c", "1:105/42"], stdout=out)
-        self.assertEqual(run.screen, banner() + status("Crash (1:105/42.0@)") +
-                         created(OUT + "\\0069002a.CLO"))
-        self.assertEqual(run.code, 0)
-        self.assertEqual((folder / "out.txt").read_bytes(), b"")
-        with open(folder / "out.txt", "wb") as out:
-            run = run_program(folder, [], stdout=out)
-        self.assertEqual(run.screen, banner() + USAGE)
-        self.assertEqual(run.code, 99)
-        self.assertEqual((folder / "out.txt").read_bytes(), b"")
+        self.assertRun(run_program(folder, NODE), NODE_STATUS + created(OUT + b"\\0069002a.CLO"), 0)
+        self.assertRun(run_program(folder, []), USAGE, 99)
 
     def test_without_a_terminal_the_run_goes_on(self):
         folder = self.folder()
         (folder / "prog" / "QUORLIX.CTL").write_bytes(CONFIG)
-        run = run_program(folder, ["POLL", "c", "1:105/42.7"], terminal=False)
+        run = run_program(folder, [b"POLL", b"c", b"1:105/42.7"], on_terminal=False)
         self.assertEqual(run.code, 0)
         self.assertEqual((run.stdout, run.stderr), (b"", b""))
         self.assertEqual((folder / "c/mail/OUT/0069002a.PNT/00000007.CLO").read_bytes(), b"")
@@ -380,30 +275,13 @@ class Quorlix2(unittest.TestCase):
         # the root of the current drive, which is the host's own here.
         folder = self.folder()
         (folder / "prog" / "QUORLIX.CTL").write_bytes(CONFIG)
-        run = run_program(folder, ["POLL", "c", "1:105/42"], argv0=str(folder / "prog" / "quorlix2"))
-        self.assertEqual(run.screen, banner() + status("Crash (1:105/42.0@)") +
-                         created(OUT + "\\0069002a.CLO"))
-        self.assertEqual(run.code, 0)
+        full = bytes(folder / "prog" / "quorlix2")
+        self.assertRun(run_program(folder, NODE, argv0=full),
+                       NODE_STATUS + created(OUT + b"\\0069002a.CLO"), 0)
         # Run from inside drive C:, the same name is taken from C:'s root.
-        inside = folder / "c" / "mail"
-        run = run_program(inside, ["POLL", "c", "1:105/42"], argv0=str(folder / "prog" / "quorlix2"),
-                          env_extra={"QUORLIX_STANDIN_DRIVE_C": str(folder / "c")})
-        self.assertEqual(run.screen, banner() + status("Crash (1:105/42.0@)") + NO_CONFIG)
-        self.assertEqual(run.code, 1)
-
-
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--scratch", required=True)
-    ARGS, rest = parser.parse_known_args()
-    ARGS.program = os.path.abspath(ARGS.program)
-    ARGS.scratch = os.path.abspath(ARGS.scratch)
-    shutil.rmtree(ARGS.scratch, ignore_errors=True)
-    os.makedirs(ARGS.scratch)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+        self.assertRun(run_program(folder / "c" / "mail", NODE, argv0=full, drive_c=folder / "c"),
+                       NODE_STATUS + NO_CONFIG, 1)
 
 
 if __name__ == "__main__":
-    main()
+    unittest.main(verbosity=2)

@@ -16,8 +16,11 @@ The runs on A: all end before they would write, as DOSBox writes to FAT
 images unreliably.
 """
 
-from texts import (ILLEGAL_ADDRESS, NO_CONFIG, UNKNOWN_DOMAIN, USAGE, already_there, created,
-                   no_directory, not_created, status)
+import dataclasses
+from typing import Callable, List, Optional
+
+from harness.texts import (ILLEGAL_ADDRESS, NO_CONFIG, UNKNOWN_DOMAIN, USAGE, already_there,
+                           created, no_directory, not_created, status)
 
 PLACES = {"plain": b"C:\\MAIL", "readonly": b"F:", "hidden": b"E:", "marked": b"A:"}
 
@@ -30,71 +33,86 @@ POINT_DIR = b"OUT\\0069002a.PNT"
 POINT_FLOW = b"OUT\\0069002a.PNT\\00000007.CLO"
 
 
-def case(name, place, address, outcome, code, base=b"OUT", tree=()):
-    """tree: the entries laid out in the case's folder before the run:
-    (relative path, bytes for a file or None for a directory, attribute
-    letters from "rhs" or ""). outcome: a message builder and the path it
-    names, relative to the case's folder."""
-    return dict(name=name, place=place, address=address, outcome=outcome, code=code,
-                base=base, tree=list(tree))
+@dataclasses.dataclass
+class Laid:
+    """An entry laid out in a case's folder before the run."""
+    relative: bytes
+    data: Optional[bytes]   # a file's bytes; None for a directory
+    marks: str              # DOS attribute letters from "rhs"
+
+
+@dataclasses.dataclass
+class FaultCase:
+    """message and relative: the builder of what the run shows after its
+    status line and the path it names, relative to the case's folder."""
+    name: str
+    place: str
+    address: bytes
+    message: Callable
+    relative: bytes
+    code: int
+    base: bytes = b"OUT"
+    tree: List[Laid] = dataclasses.field(default_factory=list)
+
+    def folder(self, index):
+        """The case's folder as the programs name it, such as C:\\MAIL\\K04."""
+        return PLACES[self.place] + b"\\K%02d" % index
+
+    def config(self, index):
+        return b"alphanet " + self.folder(index) + b"\\" + self.base + b"\r\n"
+
+    def expected(self, index):
+        """What a run shows after the banner."""
+        point = 7 if self.address == POINT else 0
+        return (status(b"Crash", 1, 105, 42, point)
+                + self.message(self.folder(index) + b"\\" + self.relative))
+
+    def words(self):
+        return [b"POLL", b"crash", self.address]
+
+
+def case(name, place, address, message, relative, code, base=b"OUT", tree=()):
+    """tree: (relative path, bytes for a file or None for a directory,
+    attribute letters) of each entry."""
+    return FaultCase(name, place, address, message, relative, code, base,
+                     [Laid(*entry) for entry in tree])
 
 
 D, F = None, b"an ordinary file\r\n"
 
 FAULT_CASES = [
     # The outbound base on a read-only directory: nothing can be made there.
-    case("read-only: outbound not made", "readonly", NODE, (no_directory, b"OUT"), 2),
-    case("read-only: flow file not made", "readonly", NODE, (not_created, FLOW), 3,
+    case("read-only: outbound not made", "readonly", NODE, no_directory, b"OUT", 2),
+    case("read-only: flow file not made", "readonly", NODE, not_created, FLOW, 3,
          tree=[(b"OUT", D, "")]),
-    case("read-only: point directory not made", "readonly", POINT, (no_directory, POINT_DIR), 2,
+    case("read-only: point directory not made", "readonly", POINT, no_directory, POINT_DIR, 2,
          tree=[(b"OUT", D, "")]),
-    case("missing parent", "plain", NODE, (no_directory, b"NOSUCH\\OUT"), 2,
+    case("missing parent", "plain", NODE, no_directory, b"NOSUCH\\OUT", 2,
          base=b"NOSUCH\\OUT"),
     # An ordinary file where a directory should be passes the directory
     # test; what should go beneath it cannot be made.
-    case("file as outbound, point", "plain", POINT, (no_directory, POINT_DIR), 2,
+    case("file as outbound, point", "plain", POINT, no_directory, POINT_DIR, 2,
          tree=[(b"OUT", F, "")]),
-    case("file as outbound, node", "plain", NODE, (not_created, FLOW), 3, tree=[(b"OUT", F, "")]),
-    case("file as point directory", "plain", POINT, (not_created, POINT_FLOW), 3,
+    case("file as outbound, node", "plain", NODE, not_created, FLOW, 3, tree=[(b"OUT", F, "")]),
+    case("file as point directory", "plain", POINT, not_created, POINT_FLOW, 3,
          tree=[(b"OUT", D, ""), (POINT_DIR, F, "")]),
-    case("directory as flow file", "plain", NODE, (not_created, FLOW), 3,
+    case("directory as flow file", "plain", NODE, not_created, FLOW, 3,
          tree=[(b"OUT", D, ""), (FLOW, D, "")]),
-    case("hidden outbound", "hidden", NODE, (no_directory, b"OUT"), 2, tree=[(b"OUT", D, "h")]),
-    case("hidden point directory", "hidden", POINT, (no_directory, POINT_DIR), 2,
+    case("hidden outbound", "hidden", NODE, no_directory, b"OUT", 2, tree=[(b"OUT", D, "h")]),
+    case("hidden point directory", "hidden", POINT, no_directory, POINT_DIR, 2,
          tree=[(b"OUT", D, ""), (POINT_DIR, D, "h")]),
     # An existing flow file keeps every byte, whatever its attributes.
-    case("flow file not empty", "plain", NODE, (already_there, FLOW), 0,
+    case("flow file not empty", "plain", NODE, already_there, FLOW, 0,
          tree=[(b"OUT", D, ""), (FLOW, KEPT, "")]),
-    case("flow file read-only", "marked", NODE, (already_there, FLOW), 0,
+    case("flow file read-only", "marked", NODE, already_there, FLOW, 0,
          tree=[(b"OUT", D, ""), (FLOW, KEPT, "r")]),
-    case("flow file hidden", "marked", NODE, (not_created, FLOW), 3,
+    case("flow file hidden", "marked", NODE, not_created, FLOW, 3,
          tree=[(b"OUT", D, ""), (FLOW, KEPT + b"h", "h")]),
-    case("flow file system", "marked", NODE, (not_created, FLOW), 3,
+    case("flow file system", "marked", NODE, not_created, FLOW, 3,
          tree=[(b"OUT", D, ""), (FLOW, KEPT + b"s", "s")]),
-    case("flow file hidden and read-only", "marked", POINT, (not_created, POINT_FLOW), 3,
+    case("flow file hidden and read-only", "marked", POINT, not_created, POINT_FLOW, 3,
          tree=[(b"OUT", D, ""), (POINT_DIR, D, ""), (POINT_FLOW, KEPT + b"hr", "hr")]),
 ]
-
-
-def folder_of(index, c):
-    """The case's folder as the programs name it, such as C:\\MAIL\\K04."""
-    return PLACES[c["place"]] + b"\\K%02d" % index
-
-
-def config_of(index, c):
-    return b"alphanet " + folder_of(index, c) + b"\\" + c["base"] + b"\r\n"
-
-
-def expected_of(index, c):
-    """What a run shows after the banner."""
-    message, relative = c["outcome"]
-    words = c["address"]
-    point = 7 if words == POINT else 0
-    return status(b"Crash", 1, 105, 42, point) + message(folder_of(index, c) + b"\\" + relative)
-
-
-def words_of(c):
-    return [b"POLL", b"crash", c["address"]]
 
 
 # --- bad input: configuration files and arguments -------------------------
@@ -131,13 +149,25 @@ def _entry(folder):
     return b"alphanet C:\\" + folder + b"\\OUT"
 
 
-# (folder, configuration, address word, status line, what the run shows
-# after it, exit code). The entry behind the junk proves the whole file was
-# read through; "ZZ" is in no junk, so those runs end at the lookup.
+@dataclasses.dataclass
+class ConfigCase:
+    """A configuration file of a program folder of its own (folder), the
+    address word of the run, its status line, what it shows after that and
+    its exit code."""
+    folder: bytes
+    config: bytes
+    address: bytes
+    status: bytes
+    shows: bytes
+    code: int
+
+
+# The entry behind the junk proves the whole file was read through; "ZZ" is
+# in no junk, so those runs end at the lookup.
 def config_cases():
     zz = b"Zz"
     node = status(b"Crash", 1, 2, 3, 0)
-    return [
+    return [ConfigCase(*fields) for fields in [
         (b"HUGE", _comments(4 << 20) + _entry(b"HUGE") + b"\r\n", b"1:2/3", node,
          created(b"C:\\HUGE\\OUT\\00020003.CLO"), 0),
         (b"LONGLINE", b" " * (3 << 20) + b"\n" + _entry(b"LONGLINE") + b"\n", b"1:2/3", node,
@@ -157,7 +187,7 @@ def config_cases():
          UNKNOWN_DOMAIN, 97),
         (b"BINLINE", _noise(1 << 16, zz + b"\n\r\x1a\x00"), b"1:2/3@zz",
          status(b"Crash", 1, 2, 3, 0, b"ZZ"), UNKNOWN_DOMAIN, 97),
-    ]
+    ]]
 
 
 def upper(data):
@@ -169,22 +199,32 @@ LONG = _cycle(5000, exclude=b" \t")
 WORD = LONG[:1900]
 
 
+@dataclasses.dataclass
+class ArgumentCase:
+    """A run with no QUORLIX.CTL beside the program: argv[0] (None: the
+    usual one), the words after it, what it shows after the banner and its
+    exit code."""
+    argv0: Optional[bytes]
+    words: List[bytes]
+    screen: bytes
+    code: int
+
+
 def argument_cases():
-    """(argv0 or None, words, what the run shows after the banner, exit
-    code), with no QUORLIX.CTL beside the program: nothing can be written.
-    Every byte value but NUL, blank and TAB (the word separators of both
-    programs' command lines)."""
+    """Every byte value but NUL, blank and TAB (the word separators of both
+    programs' command lines), with no QUORLIX.CTL beside the program:
+    nothing can be written."""
     cases = []
     for b in range(1, 256):
         byte = bytes([b])
         if byte in b" \t":
             continue
-        cases.append((None, [b"POLL", b"c", b"1:2/3@" + byte],
-                      status(b"Crash", 1, 2, 3, 0, upper(byte)) + NO_CONFIG, 1))
+        cases.append(ArgumentCase(None, [b"POLL", b"c", b"1:2/3@" + byte],
+                                  status(b"Crash", 1, 2, 3, 0, upper(byte)) + NO_CONFIG, 1))
         # Every word the same byte: only p and P are the action, and then
         # the flavour word p is no keyword and becomes an illegal address.
-        cases.append((None, [byte] * 3, ILLEGAL_ADDRESS if byte in b"pP" else USAGE,
-                      98 if byte in b"pP" else 99))
+        cases.append(ArgumentCase(None, [byte] * 3, ILLEGAL_ADDRESS if byte in b"pP" else USAGE,
+                                  98 if byte in b"pP" else 99))
     return cases
 
 
@@ -194,7 +234,7 @@ def long_argument_cases():
     there whole."""
     node = status(b"Crash", 1, 2, 3, 0) + NO_CONFIG
     words = [b"POLL", b"c", b"1:2/3"]
-    return [
+    return [ArgumentCase(*fields) for fields in [
         (None, [b"POLL" + WORD, b"c", b"1:2/3"], USAGE, 99),
         (None, [b"POLL", b"C" + WORD, b"1:2/3"], ILLEGAL_ADDRESS, 98),
         (None, [b"POLL", b"c", b"1:2/3@" + WORD], ILLEGAL_ADDRESS, 98),
@@ -209,4 +249,4 @@ def long_argument_cases():
         # program cannot be named, and none elsewhere is read instead.
         (b"/".join([b"d" * 200] * 25) + b"/quorlix2", words, node, 1),
         (LONG.replace(b"/", b"_") + b"/quorlix2", words, node, 1),
-    ]
+    ]]

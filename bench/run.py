@@ -1,0 +1,271 @@
+"""What a run of Quorlix costs, each figure beside its reference measured in
+the same run. A benchmark, not a test: it asserts nothing about time.
+
+    bench/run [--build build] [--samples 300]
+
+(bench/run starts this with the tests' harness on the search path.)
+
+- size of QUORLIX.COM against the aim of 4,096 bytes;
+- time of one quorlix2 poll (the flow file created) against `true`, the
+  smallest process the system starts: medians of interleaved runs, each on
+  a pseudo-terminal of its own, from its release to its end, and their
+  ratio;
+- system calls of one quorlix2 poll (strace), split into file operations,
+  console writes (one per character shown, against the bytes shown) and
+  the rest (loader, memory, exit), against those of `true`;
+- one DOSBox session running every run of the DOS end-to-end suites
+  (tests/e2e/dos), each suite on its own drive C:, against an empty
+  session, and the time per run; the suites' own checks are then run on
+  its results.
+"""
+
+import argparse
+import dataclasses
+import glob
+import importlib.util
+import os
+import re
+import shutil
+import statistics
+import tempfile
+import unittest
+
+from harness import dosbox, standin, terminal
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DOS_TESTS = os.path.join(ROOT, "tests", "e2e", "dos")
+CONFIG = b"alphanet C:\\MAIL\\OUT\r\n"
+POLL = [b"POLL", b"crash", b"1:105/42"]
+
+
+class Folder:
+    """A program folder prog/ with quorlix2 and QUORLIX.CTL, and c/ as
+    drive C:."""
+
+    def __init__(self, program):
+        self.root = tempfile.mkdtemp(prefix="quorlix-bench-")
+        os.makedirs(os.path.join(self.root, "prog"))
+        os.makedirs(os.path.join(self.root, "c", "MAIL"))
+        self.program = os.path.join(self.root, "prog", "quorlix2")
+        shutil.copy(program, self.program)
+        with open(os.path.join(self.root, "prog", "QUORLIX.CTL"), "wb") as f:
+            f.write(CONFIG)
+        self.env = standin.environment({"C": os.path.join(self.root, "c")})
+        self.outbound = os.path.join(self.root, "c", "MAIL", "OUT")
+
+    def run(self, program, words, argv0):
+        """program on a pseudo-terminal of its own in the folder."""
+        return terminal.run(program, words, self.root, self.env, argv0=argv0)
+
+    def fresh(self):
+        shutil.rmtree(self.outbound, ignore_errors=True)
+
+    def close(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def poll_time(program, samples):
+    folder = Folder(program)
+    true = shutil.which("true")
+    poll_times, true_times = [], []
+    try:
+        for _ in range(samples):
+            folder.fresh()
+            poll = folder.run(folder.program, POLL, b"prog/quorlix2")
+            if poll.code != 0:
+                raise RuntimeError("quorlix2 ended with %d" % poll.code)
+            poll_times.append(poll.seconds)
+            true_times.append(folder.run(true, [], true).seconds)
+    finally:
+        folder.close()
+    return statistics.median(poll_times), statistics.median(true_times)
+
+
+LOADER = re.compile(r'"(/etc/ld\.so|/lib|/usr/lib|/lib64)')
+CALL = re.compile(r"^(?:\d+\s+)?(\w+)\((.*)\)\s+=\s+(-?\d+|\?)")
+
+
+PATH_CALLS = ("mkdir", "mkdirat", "stat", "lstat", "newfstatat", "statx", "getxattr", "lgetxattr",
+              "setxattr", "getcwd", "readlink", "access", "faccessat", "unlink", "rename", "chdir")
+
+
+@dataclasses.dataclass
+class SystemCalls:
+    """The system calls of a run: file operations and the rest by name,
+    and the writes to the console."""
+    file: dict = dataclasses.field(default_factory=dict)
+    console: int = 0
+    other: dict = dataclasses.field(default_factory=dict)
+
+
+@dataclasses.dataclass
+class Traced:
+    calls: SystemCalls
+    shown: int    # bytes that reached the terminal
+    code: int
+
+
+@dataclasses.dataclass
+class DosTable:
+    empty: float    # seconds of a session that runs nothing
+    whole: float    # seconds of the session of every run
+    runs: int
+    suites: int
+    checks: int
+    failed: int
+
+
+def classify(trace):
+    """The system calls in an strace -f log after the program's execve.
+    Each descriptor is followed from its opening to its close: the
+    loader's libraries, the screen, or a file of the run."""
+    counts = SystemCalls()
+    owner, started = {}, False   # descriptor: "file", "screen" or "loader"
+
+    def count(kinds, name):
+        kinds[name] = kinds.get(name, 0) + 1
+
+    for line in trace.splitlines():
+        match = CALL.match(line)
+        if not match:
+            continue
+        name, args, result = match.groups()
+        if name == "execve":
+            started = True
+        if not started:
+            continue
+        first = args.split(",")[0].strip()
+        fd = int(first) if first.isdigit() else None
+        value = int(result) if result.lstrip("-").isdigit() else -1
+        if name in ("openat", "open"):
+            kind = "screen" if "/dev/tty" in args else "loader" if LOADER.search(args) else "file"
+            if value >= 0:
+                owner[value] = kind
+        elif name == "fcntl" and "F_DUPFD" in args and value >= 0:
+            kind = owner.get(fd, "other")
+            owner[value] = kind
+        elif fd in owner:
+            kind = owner[fd]
+            if name == "close":
+                del owner[fd]
+        elif name in PATH_CALLS and not LOADER.search(args):
+            kind = "file"
+        else:
+            kind = "other"
+        if kind == "screen" and name == "write":
+            counts.console += 1
+        elif kind == "file":
+            count(counts.file, name)
+        else:   # the loader, memory, the screen's opening, the exit
+            count(counts.other, name)
+    return counts
+
+
+def system_calls(program):
+    strace = shutil.which("strace")
+    if not strace:
+        return None
+    folder = Folder(program)
+    try:
+        results = {}
+        for label, argv in (("poll", [b"prog/quorlix2"] + POLL), ("true", [shutil.which("true").encode()])):
+            folder.fresh()
+            log = os.path.join(folder.root, "trace.txt")
+            traced = folder.run(strace, [b"-f", b"-o", log.encode()] + argv, strace)
+            with open(log, encoding="latin-1") as f:
+                results[label] = Traced(classify(f.read()), len(traced.screen), traced.code)
+        return results
+    finally:
+        folder.close()
+
+
+# -- DOSBox ----------------------------------------------------------------
+
+def collect_dos_suites():
+    """Sets up every DOS end-to-end suite with sessions that record their
+    runs instead of starting DOSBox. Returns the test classes and the
+    recorded sessions, in order."""
+    classes = []
+    with dosbox.recording() as recorded:
+        for path in sorted(glob.glob(os.path.join(DOS_TESTS, "test_*.py"))):
+            name = os.path.splitext(os.path.basename(path))[0]
+            found = importlib.util.spec_from_file_location("bench_" + name, path)
+            module = importlib.util.module_from_spec(found)
+            found.loader.exec_module(module)
+            for value in vars(module).values():
+                if (isinstance(value, type) and issubclass(value, unittest.TestCase)
+                        and value.__module__ == module.__name__ and "setUpClass" in vars(value)):
+                    value.setUpClass()
+                    classes.append(value)
+    return classes, recorded
+
+
+def whole_dos_table():
+    classes, sessions = collect_dos_suites()
+    try:
+        empty = dosbox.empty_session().seconds
+        whole = dosbox.run_in_one_session(sessions).seconds
+        # The suites' own checks, on the results of this one session.
+        suite = unittest.TestSuite()
+        for cls in classes:
+            cls.setUpClass = classmethod(lambda c: None)
+            suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(cls))
+        with open(os.devnull, "w") as null:
+            result = unittest.TextTestRunner(stream=null, verbosity=0).run(suite)
+        return DosTable(empty, whole, sum(len(s.runs) for s in sessions), len(sessions),
+                        result.testsRun, len(result.failures) + len(result.errors))
+    finally:
+        for session in sessions:
+            session.close()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--samples", type=int, default=300)
+    parser.add_argument("--skip-dosbox", action="store_true")
+    args = parser.parse_args()
+    com = os.path.join(args.build, "QUORLIX.COM")
+    program = os.path.join(args.build, "quorlix2")
+
+    rows = []
+    size = os.path.getsize(com)
+    rows.append(("QUORLIX.COM size", "%d bytes" % size, "aim 4096 bytes",
+                 "%+d bytes" % (size - 4096)))
+
+    poll, floor = poll_time(program, args.samples)
+    rows.append(("quorlix2 poll, median of %d" % args.samples, "%.0f us" % (poll * 1e6),
+                 "true: %.0f us" % (floor * 1e6), "x%.2f" % (poll / floor)))
+
+    calls = system_calls(program)
+    if calls:
+        mine, theirs = calls["poll"].calls, calls["true"].calls
+        rows.append(("system calls: file operations", str(sum(mine.file.values())),
+                     "true: %d" % sum(theirs.file.values()),
+                     " ".join("%s %d" % kv for kv in sorted(mine.file.items()))))
+        rows.append(("system calls: console writes", str(mine.console),
+                     "bytes shown: %d" % calls["poll"].shown, "exit %d" % calls["poll"].code))
+        rows.append(("system calls: start-up, memory, exit", str(sum(mine.other.values())),
+                     "true: %d" % sum(theirs.other.values()), ""))
+    else:
+        rows.append(("system calls", "strace missing", "", ""))
+
+    if not args.skip_dosbox:
+        os.environ["QUORLIX_COM"] = com   # the suites' program
+        dos = whole_dos_table()
+        per_run = (dos.whole - dos.empty) / max(1, dos.runs)
+        rows.append(("DOSBox: all DOS e2e runs, one session", "%.2f s" % dos.whole,
+                     "empty session: %.2f s" % dos.empty,
+                     "%d runs of %d suites; checks %d, failed %d" % (
+                         dos.runs, dos.suites, dos.checks, dos.failed)))
+        rows.append(("DOSBox: time per run", "%.1f ms" % (per_run * 1e3),
+                     "(session - empty) / runs", ""))
+
+    widths = [max(len(r[i]) for r in rows + [("what", "measured", "reference", "")]) for i in range(3)]
+    header = ("what", "measured", "reference", "note")
+    for row in [header] + rows:
+        print("  ".join(cell.ljust(widths[i]) if i < 3 else cell for i, cell in enumerate(row)).rstrip())
+
+
+if __name__ == "__main__":
+    main()

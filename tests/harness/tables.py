@@ -1,0 +1,210 @@
+"""The case tables of tests/cases/, which the C++ tests read as well (see
+tests/cases/tables.h); the format is described at the top of each table.
+
+    for case in tables.text_reader_cases(): ...
+    for case in tables.command_line_cases(): ...
+"""
+
+import dataclasses
+import os
+import re
+from typing import List, Optional
+
+from harness import texts
+
+FOLDER = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "cases")
+
+_ESCAPES = {b"\\": b"\\", b"r": b"\r", b"n": b"\n", b"t": b"\t", b"0": b"\0"}
+_ESCAPE = re.compile(rb"\\(x[0-9a-fA-F]{2}|\{\d+\}|.)", re.DOTALL)
+
+
+def unescape(text):
+    """The bytes a table value stands for."""
+    out = bytearray()
+    position = 0
+    for match in _ESCAPE.finditer(text):
+        out += text[position:match.start()]
+        code = match.group(1)
+        if code.startswith(b"x") and len(code) == 3:
+            out.append(int(code[1:], 16))
+        elif code.startswith(b"{"):
+            if not out:
+                raise ValueError("nothing to repeat in %r" % text)
+            out += out[-1:] * (int(code[1:-1]) - 1)
+        elif code in _ESCAPES:
+            out += _ESCAPES[code]
+        else:
+            raise ValueError("unknown escape \\%s in %r" % (code.decode("latin-1"), text))
+        position = match.end()
+    out += text[position:]
+    return bytes(out)
+
+
+@dataclasses.dataclass
+class _Row:
+    name: str
+    line: int
+    fields: list   # (key, raw value) in order
+
+
+def _rows(table):
+    rows = []
+    with open(os.path.join(FOLDER, table), "rb") as f:
+        for number, line in enumerate(f.read().split(b"\n"), 1):
+            if not line or line.startswith(b"#"):
+                continue
+            key, _, value = line.partition(b" ")
+            key = key.decode("ascii")
+            if key == "case":
+                rows.append(_Row(value.decode("latin-1"), number, []))
+            elif not rows:
+                raise ValueError("%s:%d: a field before the first case" % (table, number))
+            else:
+                rows[-1].fields.append((key, value))
+    return rows
+
+
+def _unknown(table, row, key):
+    return ValueError("%s:%d (%s): unknown field %s" % (table, row.line, row.name, key))
+
+
+# -- the text-mode reader ----------------------------------------------------
+
+@dataclasses.dataclass
+class Call:
+    """One call of readTextLine: its result and the text in the buffer."""
+    result: bool
+    text: bytes
+
+
+@dataclasses.dataclass
+class Entry:
+    domain: bytes
+    base: bytes
+
+
+@dataclasses.dataclass
+class Poll:
+    """A run of a real program on a row read as its configuration."""
+    words: List[bytes]
+    screen: bytes    # after the banner
+    code: int
+
+
+@dataclasses.dataclass
+class ReaderCase:
+    name: str
+    data: bytes
+    capacity: int = 250
+    fail_read_at: Optional[int] = None    # in-memory back-end only
+    calls: List[Call] = dataclasses.field(default_factory=list)
+    entries: List[Entry] = dataclasses.field(default_factory=list)
+    absent: List[bytes] = dataclasses.field(default_factory=list)
+    as_configuration: bool = False        # entries and absent tell the table
+
+    def polls(self):
+        """The programs' runs on this row as their QUORLIX.CTL: one poll at
+        each domain of the table and each absent one. An entry's base is
+        made again, the first entry's bare, the others' with the zone's
+        extension; none is there, so the run ends with exit code 2."""
+        polls = []
+        for index, entry in enumerate(self.entries):
+            if not entry.base:
+                continue   # a base of nothing names no directory to show
+            base = entry.base + (b"" if index == 0 else b".002")
+            polls.append(Poll([b"POLL", b"c", b"2:1/1@" + entry.domain],
+                              texts.status(b"Crash", 2, 1, 1, 0, entry.domain)
+                              + texts.no_directory(base), 2))
+        for domain in self.absent:
+            polls.append(Poll([b"POLL", b"c", b"2:1/1@" + domain],
+                              texts.status(b"Crash", 2, 1, 1, 0, domain) + texts.UNKNOWN_DOMAIN, 97))
+        return polls
+
+
+def text_reader_cases():
+    """Every row of text_reader.txt."""
+    cases = []
+    for row in _rows("text_reader.txt"):
+        case = ReaderCase(row.name, b"")
+        for key, value in row.fields:
+            if key == "bytes":
+                case.data = unescape(value)
+            elif key == "capacity":
+                case.capacity = int(value)
+            elif key == "fail-read-at":
+                case.fail_read_at = int(value)
+            elif key in ("line", "end"):
+                case.calls.append(Call(key == "line", unescape(value)))
+            elif key == "entry":
+                domain, _, base = value.partition(b" ")
+                case.entries.append(Entry(unescape(domain), unescape(base)))
+                case.as_configuration = True
+            elif key == "absent":
+                case.absent.append(unescape(value))
+                case.as_configuration = True
+            else:
+                raise _unknown("text_reader.txt", row, key)
+        cases.append(case)
+    return cases
+
+
+def configuration_cases():
+    """The rows of text_reader.txt that the real programs read as their
+    configuration: those with a table and no fault."""
+    return [case for case in text_reader_cases()
+            if case.as_configuration and case.fail_read_at is None]
+
+
+# -- the command line --------------------------------------------------------
+
+@dataclasses.dataclass
+class CommandLineCase:
+    name: str
+    words: List[bytes]
+    tail: Optional[bytes]         # None: no tail gives these words
+    outcome: str                  # "usage", "illegal" or "status"
+    status16: Optional[bytes] = None
+    status32: Optional[bytes] = None
+
+    def code(self):
+        return {"usage": 99, "illegal": 98, "status": 1}[self.outcome]
+
+    def screen(self, bits):
+        """What a run without QUORLIX.CTL shows after the banner, for a
+        program of this integer width."""
+        if self.outcome == "usage":
+            return texts.USAGE
+        if self.outcome == "illegal":
+            return texts.ILLEGAL_ADDRESS
+        return texts.status_text(self.status16 if bits == 16 else self.status32) + texts.NO_CONFIG
+
+
+def command_line_cases():
+    """Every row of command_line.txt."""
+    cases = []
+    for row in _rows("command_line.txt"):
+        case = CommandLineCase(row.name, [], None, "")
+        tail = None
+        for key, value in row.fields:
+            if key == "words":
+                case.words = [b"" if w == b'""' else unescape(w) for w in value.split(b" ") if w]
+            elif key == "tail":
+                tail = unescape(value)
+            elif key in ("usage", "illegal"):
+                case.outcome = key
+            elif key == "status":
+                case.outcome = "status"
+                case.status16 = case.status32 = unescape(value)
+            elif key in ("status16", "status32"):
+                case.outcome = "status"
+                setattr(case, key, unescape(value))
+            else:
+                raise _unknown("command_line.txt", row, key)
+        if tail is None and all(case.words):
+            tail = b" ".join(case.words)
+        case.tail = tail
+        if not case.outcome or (case.outcome == "status" and not (case.status16 and case.status32)):
+            raise ValueError("command_line.txt:%d (%s): no outcome for both widths"
+                             % (row.line, row.name))
+        cases.append(case)
+    return cases
