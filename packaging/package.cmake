@@ -1,11 +1,11 @@
 # Builds the release archive: cmake -DSOURCE_DIR=... -DCOM=... -DEXE=...
-#   -DSTAGE=... -DARCHIVE=... -DZIP=... -P package.cmake
+#   -DWIN=... -DSTAGE=... -DARCHIVE=... -DZIP=... -P package.cmake
 #
 # The archive is laid out as a FreeDOS package, with FILE_ID.DIZ at its root
 # for BBS file areas. Every name is upper case 8.3; the text files are stored
 # with CR LF as they are in the source tree.
 
-foreach(variable SOURCE_DIR COM EXE STAGE ARCHIVE ZIP)
+foreach(variable SOURCE_DIR COM EXE WIN STAGE ARCHIVE ZIP)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "package.cmake needs -D${variable}=...")
     endif()
@@ -17,6 +17,7 @@ set(entries
     APPINFO/QUORLIX.LSM     ${SOURCE_DIR}/packaging/QUORLIX.LSM
     BIN/QUORLIX.COM         ${COM}
     BIN/QUORLIX2.EXE        ${EXE}
+    BIN/QUORLIXW.EXE        ${WIN}
     BIN/SAMPLE.CTL          ${SOURCE_DIR}/docs/SAMPLE.CTL
     DOC/QUORLIX/QUORLIX.TXT ${SOURCE_DIR}/docs/QUORLIX.TXT)
 
