@@ -12,7 +12,8 @@ byte for byte, with the exit code and the files made; standard error must
 stay empty.
 
 All runs share one private Wine prefix, made at the start in the build
-tree. Without Wine the suite reports itself skipped (exit 77).
+tree and removed at the end. Without Wine the suite reports itself skipped
+(exit 77).
 
 Usage: test_quorlixw.py --program build/QUORLIXW.EXE
                         --scratch <folder on a file system with user xattrs>
@@ -37,8 +38,8 @@ DRIVE = "M"            # stands for the tables' drive C:
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "os2"))
 import test_quorlix2 as os2  # noqa: E402
-from test_quorlix2 import (CONFIG, MAIL, case, empty_file, make, nothing_below,  # noqa: E402
-                           status, unchanged)
+from test_quorlix2 import (CONFIG, MAIL, all_of, case, empty_file, make,  # noqa: E402
+                           nothing_below, status, unchanged)
 
 BANNER = os2.texts.BANNER
 NO_CONFIG = os2.NO_CONFIG
@@ -131,13 +132,6 @@ def system_file(relative, content):
     return setup
 
 
-def then(*steps):
-    def step(folder):
-        for s in steps:
-            s(folder)
-    return step
-
-
 def padding(length):
     """Folder names of P, joined by "/", exactly length characters."""
     parts = []
@@ -158,7 +152,7 @@ WINDOWS_CASES = [
          0, config=b"alphanet m:/mail/out/\r\n", check=empty_file("c/mail/OUT/0069002a.PNT/00000007.CLO")),
     case("hidden flow file, attrib +h", ["POLL", "h", "1:105/42"],
          status("Hold (1:105/42.0@)") + os2.not_created(M_OUT + "\\0069002a.HLO"), 3,
-         setup=then(make("c/mail/OUT/0069002a.HLO", MAIL), attrib("+h", "c/mail/OUT/0069002a.HLO")),
+         setup=all_of(make("c/mail/OUT/0069002a.HLO", MAIL), attrib("+h", "c/mail/OUT/0069002a.HLO")),
          check=unchanged("c/mail/OUT/0069002a.HLO", MAIL)),
     case("system flow file", ["POLL", "h", "1:105/42"],
          status("Hold (1:105/42.0@)") + os2.not_created(M_OUT + "\\0069002a.HLO"), 3,
@@ -166,7 +160,7 @@ WINDOWS_CASES = [
          check=unchanged("c/mail/OUT/0069002a.HLO", MAIL)),
     case("read-only flow file, attrib +r", ["POLL", "c", "1:105/42"],
          status("Crash (1:105/42.0@)") + os2.exists(M_OUT + "\\0069002a.CLO"), 0,
-         setup=then(make("c/mail/OUT/0069002a.CLO", MAIL), attrib("+r", "c/mail/OUT/0069002a.CLO")),
+         setup=all_of(make("c/mail/OUT/0069002a.CLO", MAIL), attrib("+r", "c/mail/OUT/0069002a.CLO")),
          check=unchanged("c/mail/OUT/0069002a.CLO", MAIL)),
 ]
 
@@ -333,12 +327,14 @@ def main():
     if not shutil.which("wine") or not shutil.which("wineserver"):
         print("wine is not installed (Debian packages wine and wine32): skipped")
         sys.exit(SKIPPED)
-    if not make_prefix():
-        sys.exit(1)
     try:
+        if not make_prefix():
+            sys.exit(1)
         result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
     finally:
         stop_wineserver()
+        # Some hundred megabytes, and made anew by the next run anyway.
+        shutil.rmtree(ARGS.prefix, ignore_errors=True)
     sys.exit(0 if result.wasSuccessful() else 1)
 
 
