@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The structure of QUORLIXW.EXE, read with a small PE reader of ours: an
-i386 console program that Windows XP and later load, importing only
+i386 console program that asks for no Windows later than XP, importing only
 KERNEL32.DLL and from it exactly the eleven functions the back-end calls,
 by name.
 
@@ -108,7 +108,7 @@ class Structure(unittest.TestCase):
         self.assertFalse(pe.characteristics & IMAGE_FILE_DLL)
         self.assertEqual(pe.subsystem, IMAGE_SUBSYSTEM_WINDOWS_CUI)
 
-    def test_loads_on_windows_xp(self):
+    def test_asks_for_no_windows_after_xp(self):
         # XP is Windows 5.1; it refuses a program that asks for a later one.
         self.assertLessEqual(tuple(self.pe.subsystem_version), (5, 1))
         self.assertLessEqual(tuple(self.pe.os_version), (5, 1))
