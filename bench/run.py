@@ -5,7 +5,8 @@ the same run. A benchmark, not a test: it asserts nothing about time.
 
 (bench/run starts this with the tests' harness on the search path.)
 
-- size of QUORLIX.COM against the aim of 4,096 bytes;
+- size of QUORLIX.COM against the aim of 4,096 bytes, and of QUORLIXW.EXE
+  against 8,192 bytes;
 - time of one quorlix2 poll (the flow file created) against `true`, the
   smallest process the system starts: medians of interleaved runs, each on
   a pseudo-terminal of its own, from its release to its end, and their
@@ -232,6 +233,9 @@ def main():
     size = os.path.getsize(com)
     rows.append(("QUORLIX.COM size", "%d bytes" % size, "aim 4096 bytes",
                  "%+d bytes" % (size - 4096)))
+    size = os.path.getsize(os.path.join(args.build, "QUORLIXW.EXE"))
+    rows.append(("QUORLIXW.EXE size", "%d bytes" % size, "aim 8192 bytes",
+                 "%+d bytes" % (size - 8192)))
 
     poll, floor = poll_time(program, args.samples)
     rows.append(("quorlix2 poll, median of %d" % args.samples, "%.0f us" % (poll * 1e6),

@@ -10,18 +10,22 @@ find_program(QUORLIX_OBJCOPY objcopy REQUIRED)
 set(QUORLIX_FREESTANDING_FLAGS
     -ffreestanding -fno-pic -fno-pie -fno-exceptions -fno-rtti
     -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
-    -fno-stack-protector -nostdlib -Os -Wall -Wextra
-    -ffunction-sections -fdata-sections -I${CMAKE_SOURCE_DIR})
+    -fno-stack-protector -nostdlib -Os -Wall -Wextra -I${CMAKE_SOURCE_DIR})
 
 # quorlix_freestanding_objects(<out var> PORT <name> FLAGS <flag>...
-#     SOURCES <source>... [AFTER <command>...] [DEPENDS <file>...])
+#     SOURCES <source>... [COMPILER <g++>] [AFTER <command>...]
+#     [DEPENDS <file>...])
 # Compiles each source with the port's settings (QUORLIX_PORT_<name>) and
-# the given flags into the current build folder's objects/ and stores the
+# the given flags, by the machine's g++ or the COMPILER given (a cross
+# compiler), into the current build folder's objects/ and stores the
 # object files in <out var>. AFTER is a command run on each object once it
 # is made; the object's path is appended to it. DEPENDS names further
 # files every object is made from (a map AFTER applies, say).
 function(quorlix_freestanding_objects out)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "PORT" "FLAGS;SOURCES;AFTER;DEPENDS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "PORT;COMPILER" "FLAGS;SOURCES;AFTER;DEPENDS")
+    if(NOT arg_COMPILER)
+        set(arg_COMPILER ${QUORLIX_GXX})
+    endif()
     set(objects)
     set(folder ${CMAKE_CURRENT_BINARY_DIR}/objects)
     file(MAKE_DIRECTORY ${folder})
@@ -34,7 +38,7 @@ function(quorlix_freestanding_objects out)
         endif()
         add_custom_command(
             OUTPUT ${object}
-            COMMAND ${QUORLIX_GXX} ${arg_FLAGS} ${QUORLIX_FREESTANDING_FLAGS}
+            COMMAND ${arg_COMPILER} ${arg_FLAGS} ${QUORLIX_FREESTANDING_FLAGS}
                     -DQUORLIX_PORT_${arg_PORT} -MD -MF ${object}.d -c ${source} -o ${object}
             ${after}
             DEPENDS ${source} ${arg_DEPENDS}

@@ -1,5 +1,5 @@
 # Builds the release archive: cmake -DSOURCE_DIR=... -DCOM=... -DEXE=...
-#   -DSTAGE=... -DARCHIVE=... -DZIP=... -DQUORLIX_VERSION=...
+#   -DWIN=... -DSTAGE=... -DARCHIVE=... -DZIP=... -DQUORLIX_VERSION=...
 #   -DQUORLIX_RELEASE_DATE=... -P package.cmake
 #
 # The archive is laid out as a FreeDOS package, with FILE_ID.DIZ at its root
@@ -8,7 +8,7 @@
 # get the version and the release date put in (@QUORLIX_VERSION@,
 # @QUORLIX_RELEASE_DATE@).
 
-foreach(variable SOURCE_DIR COM EXE STAGE ARCHIVE ZIP QUORLIX_VERSION QUORLIX_RELEASE_DATE)
+foreach(variable SOURCE_DIR COM EXE WIN STAGE ARCHIVE ZIP QUORLIX_VERSION QUORLIX_RELEASE_DATE)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "package.cmake needs -D${variable}=...")
     endif()
@@ -20,6 +20,7 @@ set(entries
     APPINFO/QUORLIX.LSM     ${SOURCE_DIR}/packaging/QUORLIX.LSM
     BIN/QUORLIX.COM         ${COM}
     BIN/QUORLIX2.EXE        ${EXE}
+    BIN/QUORLIXW.EXE        ${WIN}
     BIN/SAMPLE.CTL          ${SOURCE_DIR}/docs/SAMPLE.CTL
     DOC/QUORLIX/QUORLIX.TXT ${SOURCE_DIR}/docs/QUORLIX.TXT)
 # The history and the licence beside the guide; the licence is the tree's

@@ -23,7 +23,7 @@ from harness.dosbox import Session
 
 ARCHIVE = SOURCE = BUILD = None
 
-PROGRAMS = ["BIN/QUORLIX.COM", "BIN/QUORLIX2.EXE"]
+PROGRAMS = ["BIN/QUORLIX.COM", "BIN/QUORLIX2.EXE", "BIN/QUORLIXW.EXE"]
 # Each text of the archive and where the source tree keeps it.
 TEXTS = {
     "FILE_ID.DIZ": "packaging/FILE_ID.DIZ",

@@ -3,6 +3,7 @@
 // The build defines exactly one of
 //   QUORLIX_PORT_DOS    QUORLIX.COM, 16-bit DOS
 //   QUORLIX_PORT_OS2    QUORLIX2.EXE and quorlix2, 32-bit OS/2
+//   QUORLIX_PORT_WIN32  QUORLIXW.EXE, 32-bit Windows console
 // and this header turns it into the integer width and the settings below.
 // A new port is one more branch here and one folder under platform/. The
 // core reads the settings as ordinary constants (`if (port::shortNames)`),
@@ -19,7 +20,7 @@
 #define QUORLIX_VERSION "0.02"
 #define QUORLIX_RELEASE_DATE "2026-12-22"
 
-#if (defined(QUORLIX_PORT_DOS) + defined(QUORLIX_PORT_OS2)) != 1
+#if (defined(QUORLIX_PORT_DOS) + defined(QUORLIX_PORT_OS2) + defined(QUORLIX_PORT_WIN32)) != 1
 #error "the build must define exactly one QUORLIX_PORT_*"
 #endif
 
@@ -52,7 +53,11 @@ constexpr bool shortNames = false;
 constexpr char separator = '\\';
 // A second character with the same meaning in names read (the program's
 // path, an outbound base); the same as separator where there is none.
+#if defined(QUORLIX_PORT_WIN32)
+constexpr char otherSeparator = '/';   // Win32 takes both in every name
+#else
 constexpr char otherSeparator = '\\';
+#endif
 
 // The file system ignores case: the outbound base is upper-cased as read.
 constexpr bool upperCaseBase = true;

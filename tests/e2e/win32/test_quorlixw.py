@@ -1,0 +1,342 @@
+#!/usr/bin/env python3
+"""QUORLIXW.EXE end to end: the real program under Wine.
+
+The runs are those of the OS/2 program's suite (tests/e2e/os2), case table
+by case table, plus the rows only Windows has. Each run gets a fresh folder:
+the program's own folder prog/ (the program is copied there and started by
+its host path, which Wine hands over as a Z: name), a folder c/, and the
+folder itself as the current directory. Wine's drive C: holds Windows itself,
+so the tables' drive C: is Wine's M: here, mapped to the run's c/ folder.
+Everything the program writes goes to its standard output, which is compared
+byte for byte, with the exit code and the files made; standard error must
+stay empty.
+
+All runs share one private Wine prefix, made at the start in the build
+tree and removed at the end. Without Wine the suite reports itself skipped
+(exit 77).
+
+Usage: test_quorlixw.py --program build/QUORLIXW.EXE
+                        --scratch <folder on a file system with user xattrs>
+                        --prefix <folder for the Wine prefix>
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+ARGS = None
+SKIPPED = 77
+RUN_TIMEOUT = 60       # seconds; a run takes far less, this only bounds a hang
+PREFIX_TIMEOUT = 600   # making a Wine prefix is slow on a small machine
+DRIVE = "M"            # stands for the tables' drive C:
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "os2"))
+import test_quorlix2 as os2  # noqa: E402
+from test_quorlix2 import (CONFIG, MAIL, all_of, case, empty_file, make,  # noqa: E402
+                           nothing_below, status, unchanged)
+
+BANNER = os2.texts.BANNER
+NO_CONFIG = os2.NO_CONFIG
+
+
+def wine_environment(extra=None):
+    # No display: nothing may open a window or wait for one.
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith("WINE") and k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update(WINEPREFIX=ARGS.prefix, WINEDEBUG="-all",
+               # Mono and Gecko are never needed and never fetched.
+               WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.update(extra or {})
+    return env
+
+
+class Run:
+    def __init__(self, stdout, stderr, code):
+        self.stdout, self.stderr, self.code = stdout, stderr, code
+
+
+def wine(command, cwd, env_extra=None, stdout=None, timeout=RUN_TIMEOUT):
+    """Runs wine with command (a Windows program and its words) in its own
+    process group, which is ended by its id if the run hangs. The output
+    goes through files, not pipes: a wineserver that a run starts inherits
+    them and outlives the run by seconds, and a pipe would only end then."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        process = subprocess.Popen(["wine"] + command, cwd=cwd, env=wine_environment(env_extra),
+                                   stdin=subprocess.DEVNULL, stdout=stdout or out, stderr=err,
+                                   start_new_session=True)
+        try:
+            process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+            raise AssertionError("wine %s did not end" % command)
+        out.seek(0)
+        err.seek(0)
+        return Run(out.read(), err.read(), process.returncode)
+
+
+def windows_name(path):
+    """The name Wine gives a host path: drive Z: is the host's root."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+def on_drive(text):
+    """A text of the OS/2 tables with their drive C: as the drive here."""
+    if text is None:
+        return None
+    if isinstance(text, bytes):
+        return on_drive(text.decode("latin-1")).encode("latin-1")
+    return text.replace("C:\\", DRIVE + ":\\").replace("c:\\", DRIVE.lower() + ":\\")
+
+
+def from_os2(cases):
+    # The OS/2 rows that name the program by argv[0] have their Windows
+    # counterparts below: here the directory comes from the program file.
+    return [c for c in cases if c["argv0"] is None]
+
+
+def on_drive_case(c):
+    return dict(c, words=[on_drive(w) for w in c["words"]], screen=on_drive(c["screen"]),
+                config=on_drive(c["config"]))
+
+
+def only_made(relative):
+    """The flow file is there, empty, and nothing else was made below c/."""
+    def check(test, folder):
+        empty_file(relative)(test, folder)
+        made = sorted(str(p.relative_to(folder)) for p in (folder / "c").rglob("*"))
+        parents = ["/".join(relative.split("/")[:n]) for n in range(2, relative.count("/") + 2)]
+        test.assertEqual(made, sorted(parents))
+    return check
+
+
+def attrib(flags, relative):
+    """Sets attributes with Windows' own tool, as a sysop would."""
+    def setup(folder):
+        run = wine(["attrib", flags, windows_name(folder / relative)], cwd=folder)
+        assert run.code == 0, (flags, relative, run.code, run.stderr)
+    return setup
+
+
+def system_file(relative, content):
+    def setup(folder):
+        make(relative, content)(folder)
+        subprocess.run(["setfattr", "-n", "user.DOSATTRIB", "-v", '"0x4"', str(folder / relative)],
+                       check=True, timeout=RUN_TIMEOUT)
+    return setup
+
+
+def padding(length):
+    """Folder names of P, joined by "/", exactly length characters."""
+    parts = []
+    while length > 200:
+        parts.append("P" * 100)
+        length -= 101
+    return "/".join(parts + ["P" * length])
+
+
+M_OUT = DRIVE + ":\\MAIL\\OUT"
+BLANKS = "Quorlix dir/bin dir"
+
+WINDOWS_CASES = [
+    # Both separators in the names read from QUORLIX.CTL; one trailing one
+    # is taken off.
+    case("base with / separators", ["POLL", "c", "1:105/42.7"],
+         status("Crash (1:105/42.7@)") + os2.created(DRIVE + ":/MAIL/OUT\\0069002a.PNT\\00000007.CLO"),
+         0, config=b"alphanet m:/mail/out/\r\n", check=empty_file("c/mail/OUT/0069002a.PNT/00000007.CLO")),
+    case("hidden flow file, attrib +h", ["POLL", "h", "1:105/42"],
+         status("Hold (1:105/42.0@)") + os2.not_created(M_OUT + "\\0069002a.HLO"), 3,
+         setup=all_of(make("c/mail/OUT/0069002a.HLO", MAIL), attrib("+h", "c/mail/OUT/0069002a.HLO")),
+         check=unchanged("c/mail/OUT/0069002a.HLO", MAIL)),
+    case("system flow file", ["POLL", "h", "1:105/42"],
+         status("Hold (1:105/42.0@)") + os2.not_created(M_OUT + "\\0069002a.HLO"), 3,
+         setup=system_file("c/mail/OUT/0069002a.HLO", MAIL),
+         check=unchanged("c/mail/OUT/0069002a.HLO", MAIL)),
+    case("read-only flow file, attrib +r", ["POLL", "c", "1:105/42"],
+         status("Crash (1:105/42.0@)") + os2.exists(M_OUT + "\\0069002a.CLO"), 0,
+         setup=all_of(make("c/mail/OUT/0069002a.CLO", MAIL), attrib("+r", "c/mail/OUT/0069002a.CLO")),
+         check=unchanged("c/mail/OUT/0069002a.CLO", MAIL)),
+]
+
+
+def windows_case(name, words, screen, code, program, through_path=False, config_here=False,
+                 check=None):
+    """A row that places the program itself: program(folder) gives its folder
+    relative to the run's folder; through_path starts it as typed through
+    cmd.exe, found by PATH; config_here puts a QUORLIX.CTL naming another
+    outbound into the current directory, which must not be read."""
+    return dict(case(name, words, screen, code, check=check), program=program,
+                through_path=through_path, config_here=config_here)
+
+
+def program_folder_of(length):
+    """The folder, below the run's, whose Windows name with its closing
+    backslash is length characters long; None when the run's own is longer."""
+    def program(folder):
+        rest = length - len(windows_name(folder) + "\\") - 1
+        return padding(rest) if rest > 0 else None
+    return program
+
+
+PROGRAM_CASES = [
+    windows_case("program path with blanks", ["POLL", "c", "1:105/42"],
+                 status("Crash (1:105/42.0@)") + os2.created(M_OUT + "\\0069002a.CLO"), 0,
+                 program=lambda folder: BLANKS, check=only_made("c/mail/OUT/0069002a.CLO")),
+    windows_case("started through PATH, QUORLIX.CTL in the current directory", ["POLL", "c", "1:105/42"],
+                 status("Crash (1:105/42.0@)") + os2.created(M_OUT + "\\0069002a.CLO"), 0,
+                 program=lambda folder: BLANKS, through_path=True, config_here=True,
+                 check=only_made("c/mail/OUT/0069002a.CLO")),
+    windows_case("program folder of 242 characters", ["POLL", "c", "1:105/42"],
+                 status("Crash (1:105/42.0@)") + os2.created(M_OUT + "\\0069002a.CLO"), 0,
+                 program=program_folder_of(242), check=only_made("c/mail/OUT/0069002a.CLO")),
+    windows_case("program folder of 243 characters", ["POLL", "c", "1:105/42"],
+                 status("Crash (1:105/42.0@)") + NO_CONFIG, 1,
+                 program=program_folder_of(243), config_here=True, check=nothing_below("c/mail")),
+    windows_case("program folder longer than 253 characters", ["POLL", "c", "1:105/42"],
+                 status("Crash (1:105/42.0@)") + NO_CONFIG, 1,
+                 program=program_folder_of(300), config_here=True, check=nothing_below("c/mail")),
+]
+
+DECOY = b"alphanet " + DRIVE.encode() + b":\\MAIL\\DECOY\r\n"
+DEFAULT_CONFIG = on_drive(CONFIG)
+
+
+class QuorlixW(unittest.TestCase):
+    count = 0
+
+    def folder(self):
+        """A fresh run folder, drive M: mapped to its c/."""
+        QuorlixW.count += 1
+        folder = Path(ARGS.scratch) / ("run%03d" % QuorlixW.count)
+        shutil.rmtree(folder, ignore_errors=True)
+        (folder / "c" / "mail").mkdir(parents=True)
+        drive = Path(ARGS.prefix) / "dosdevices" / (DRIVE.lower() + ":")
+        if drive.is_symlink():
+            drive.unlink()
+        drive.symlink_to(folder / "c")
+        return folder
+
+    def install(self, folder, program, config):
+        """The program in folder/program with its QUORLIX.CTL; its host path."""
+        (folder / program).mkdir(parents=True, exist_ok=True)
+        if config is not None:
+            (folder / program / "QUORLIX.CTL").write_bytes(config)
+        shutil.copyfile(ARGS.program, folder / program / "QUORLIXW.EXE")
+        return str(folder / program / "QUORLIXW.EXE")
+
+    def check_run(self, c, folder, run):
+        self.assertEqual(run.stdout, BANNER + c["screen"])
+        self.assertEqual(run.code, c["code"])
+        self.assertEqual(run.stderr, b"")
+        if c["check"]:
+            c["check"](self, folder)
+
+    def run_cases(self, cases):
+        for c in map(on_drive_case, cases):
+            with self.subTest(c["name"]):
+                folder = self.folder()
+                program = self.install(folder, "prog", c["config"])
+                if c["setup"]:
+                    c["setup"](folder)
+                self.check_run(c, folder, wine([program] + c["words"], cwd=folder))
+
+    def test_command_line(self):
+        self.run_cases(from_os2(os2.COMMAND_LINE_CASES))
+
+    def test_configuration(self):
+        self.run_cases(from_os2(os2.CONFIG_CASES))
+
+    def test_poll_files(self):
+        self.run_cases(from_os2(os2.POLL_CASES))
+
+    def test_windows_entries(self):
+        self.run_cases(WINDOWS_CASES)
+
+    def test_program_location(self):
+        for c in PROGRAM_CASES:
+            with self.subTest(c["name"]):
+                folder = self.folder()
+                where = c["program"](folder)
+                if where is None:
+                    self.skipTest("the build tree's path is too long for this row")
+                program = self.install(folder, where, DEFAULT_CONFIG)
+                if c["config_here"]:
+                    (folder / "QUORLIX.CTL").write_bytes(DECOY)
+                if c["through_path"]:
+                    run = wine(["cmd", "/c", "QUORLIXW"] + c["words"], cwd=folder,
+                               env_extra={"WINEPATH": windows_name(folder / where)})
+                else:
+                    run = wine([program] + c["words"], cwd=folder)
+                self.check_run(c, folder, run)
+
+    def test_redirected_output_reaches_the_file(self):
+        folder = self.folder()
+        program = self.install(folder, "prog", DEFAULT_CONFIG)
+        for words, expected, code in [
+                (["POLL", "c", "1:105/42"],
+                 status("Crash (1:105/42.0@)") + os2.created(M_OUT + "\\0069002a.CLO"), 0),
+                ([], os2.USAGE, 99)]:
+            with open(folder / "out.txt", "wb") as out:
+                run = wine([program] + words, cwd=folder, stdout=out)
+            self.assertEqual((folder / "out.txt").read_bytes(), BANNER + expected)
+            self.assertEqual(run.code, code)
+
+
+def make_prefix():
+    """A new private Wine prefix; True when Wine made it."""
+    shutil.rmtree(ARGS.prefix, ignore_errors=True)
+    os.makedirs(os.path.dirname(ARGS.prefix), exist_ok=True)
+    run = wine(["wineboot", "--init"], cwd=os.path.dirname(ARGS.prefix), timeout=PREFIX_TIMEOUT)
+    if run.code != 0 or not os.path.isdir(os.path.join(ARGS.prefix, "dosdevices")):
+        sys.stderr.write("wineboot failed (%d):\n%s\n" % (run.code, run.stderr.decode("latin-1")))
+        return False
+    # Only C: (Windows) and Z: (the host's root) stay: the tables need a
+    # drive that is not there.
+    devices = Path(ARGS.prefix) / "dosdevices"
+    for entry in devices.iterdir():
+        if len(entry.name) == 2 and entry.name[1] == ":" and entry.name not in ("c:", "z:"):
+            entry.unlink()
+    return True
+
+
+def stop_wineserver():
+    # The prefix's own server, and only it: wineserver -k reaches the
+    # server of WINEPREFIX.
+    subprocess.run(["wineserver", "-k"], env=wine_environment(), timeout=RUN_TIMEOUT,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--scratch", required=True)
+    parser.add_argument("--prefix", required=True)
+    ARGS, rest = parser.parse_known_args()
+    shutil.rmtree(ARGS.scratch, ignore_errors=True)
+    os.makedirs(ARGS.scratch)
+    # Real paths: the Windows names the rows expect are built from them.
+    ARGS.program, ARGS.scratch, ARGS.prefix = map(os.path.realpath,
+                                                  (ARGS.program, ARGS.scratch, ARGS.prefix))
+    if not shutil.which("wine") or not shutil.which("wineserver"):
+        print("wine is not installed (Debian packages wine and wine32): skipped")
+        sys.exit(SKIPPED)
+    try:
+        if not make_prefix():
+            sys.exit(1)
+        result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
+    finally:
+        stop_wineserver()
+        # Some hundred megabytes, and made anew by the next run anyway.
+        shutil.rmtree(ARGS.prefix, ignore_errors=True)
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()
