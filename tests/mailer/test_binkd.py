@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A real mailer acts on the polls the programs write: binkd on 127.0.0.1.
 
-For each case a program (quorlix2, or QUORLIX.COM under DOSBox) writes one
+For each case a program (quorlix2, QUORLIX.COM under DOSBox, or quorlix,
+the Unix program) writes one
 poll into a fresh outbound. Then two binkd instances meet: B, a server only,
 listens on a free port with the address the poll names; A, whose outbound is
 the one the program wrote, runs once as a client that processes its polls and
@@ -14,12 +15,14 @@ poll lies in our 0069002a.PNT; but for the session it builds the name of the
 point directory itself, in lower case (0069002a.pnt, which it makes for its
 busy flags), finds no poll there and leaves ours in place. On DOS and OS/2
 names are case-insensitive, so the names stay as the format fixes them, and
-the removal is checked for node polls only.
+the removal is checked for node polls only. quorlix makes the names in
+binkd's lower case, and binkd removes every poll it made, points' too.
 
 Every wait is bounded, and every binkd this starts is stopped by its pid.
 
 Usage: test_binkd.py --quorlix2 build/quorlix2 --quorlix-com build/QUORLIX.COM
-                     [unittest arguments, such as Quorlix2 or QuorlixCom]
+                     --quorlix build/quorlix
+                     [unittest arguments, such as Quorlix2, QuorlixCom or QuorlixPosix]
 """
 
 import argparse
@@ -46,12 +49,14 @@ STOP_TIMEOUT = 10    # from SIGTERM to SIGKILL
 A_ADDRESS = "2:5020/1@fidonet"
 
 
-def case(name, flavour, address, flow_file, node):
+def case(name, flavour, address, flow_file, node, removed=None):
     """flow_file: the poll below the folder that holds both outbound bases,
     as the program names it (looked up without regard to case, as DOSBox
-    upper-cases it); node: binkd's name of the polled system."""
+    upper-cases it); node: binkd's name of the polled system; removed: the
+    poll is gone after the session (default: a node's that was called)."""
+    called = flavour != "hold"
     return dict(name=name, words=["POLL", flavour, address], flow_file=flow_file, node=node,
-                called=flavour != "hold", point="." in address)
+                called=called, removed=called and "." not in address if removed is None else removed)
 
 
 CASES = [
@@ -65,6 +70,26 @@ CASES = [
     case("direct point, other domain", "direct", "21:1/100.3@othernet",
          r"OTHER.015\00010064.PNT\00000003.DLO", "21:1/100.3@othernet"),
     case("hold point", "hold", "2:105/42.7", r"OUT\0069002a.PNT\00000007.HLO",
+         "2:105/42.7@fidonet"),
+]
+
+
+# The Unix program: binkd's own names, so every poll binkd calls is removed.
+# A node of fidonet's other zones goes through a second entry of the same
+# base, which takes the zone extension binkd looks for (OUT.001).
+POSIX_CASES = [
+    case("crash node", "crash", "2:105/42", "OUT/0069002a.clo", "2:105/42@fidonet"),
+    case("normal node", "normal", "2:105/42", "OUT/0069002a.flo", "2:105/42@fidonet"),
+    case("crash point", "crash", "2:105/42.7", "OUT/0069002a.pnt/00000007.clo",
+         "2:105/42.7@fidonet", removed=True),
+    case("direct node, other zone", "direct", "1:105/42@fidozone", "OUT.001/0069002a.dlo",
+         "1:105/42@fidonet"),
+    case("direct node, other domain", "direct", "21:1/100@othernet", "OTHER.015/00010064.dlo",
+         "21:1/100@othernet"),
+    case("normal point, other domain", "normal", "21:1/100.3@othernet",
+         "OTHER.015/00010064.pnt/00000003.flo", "21:1/100.3@othernet", removed=True),
+    case("hold node", "hold", "2:105/42", "OUT/0069002a.hlo", "2:105/42@fidonet"),
+    case("hold point", "hold", "2:105/42.7", "OUT/0069002a.pnt/00000007.hlo",
          "2:105/42.7@fidonet"),
 ]
 
@@ -184,6 +209,8 @@ class MailerCase:
     write them, each with its program."""
 
     longMessage = False   # the logs tell more than the text searched in them
+    cases = CASES
+    find = staticmethod(lookup)
 
     def setUp(self):
         self.scratch = Path(tempfile.mkdtemp(prefix="quorlix-mailer-"))
@@ -192,12 +219,12 @@ class MailerCase:
     def test_binkd_calls_the_polled_node(self):
         # write_polls: per case, the host folder that holds both bases.
         tops = self.write_polls()
-        for c, top in zip(CASES, tops):
+        for c, top in zip(self.cases, tops):
             with self.subTest(c["name"]):
                 self.mail_session(c, top)
 
     def mail_session(self, c, top):
-        flow = lookup(top, c["flow_file"])
+        flow = self.find(top, c["flow_file"])
         self.assertIsNotNone(flow, "the program wrote no %s" % c["flow_file"])
         self.assertEqual(flow.read_bytes(), b"")
         folder = self.scratch / ("binkd-" + c["name"].replace(" ", "-").replace(",", ""))
@@ -246,7 +273,7 @@ class MailerCase:
             b.wait_for("done (from %s, OK" % A_ADDRESS, START_TIMEOUT)
             shows(b, "incoming session with 127.0.0.1")
             shows(b, "done (from %s, OK" % A_ADDRESS)
-            if not c["point"]:
+            if c["removed"]:
                 self.assertFalse(flow.exists(), "the poll is still there\n" + reports())
         else:
             shows(a, "the queue is empty, quitting")
@@ -295,14 +322,45 @@ class QuorlixCom(MailerCase, unittest.TestCase):
         return [session.host("C:\\N%d" % i) for i in range(len(CASES))]
 
 
+class QuorlixPosix(MailerCase, unittest.TestCase):
+    cases = POSIX_CASES
+
+    @staticmethod
+    def find(top, relative):
+        """Exactly this name: a Unix mailer sees no other case."""
+        path = Path(top) / relative
+        return path if path.exists() else None
+
+    def write_polls(self):
+        tops = []
+        for i, c in enumerate(self.cases):
+            folder = self.scratch / ("run%d" % i)
+            (folder / "prog").mkdir(parents=True)
+            (folder / "n").mkdir()
+            shutil.copy(ARGS.quorlix, folder / "prog" / "quorlix")
+            (folder / "prog" / "QUORLIX.CTL").write_text(
+                "fidonet  {0}/OUT\nfidozone {0}/OUT\nothernet {0}/OTHER\n".format(folder / "n"))
+            run = subprocess.run([str(folder / "prog" / "quorlix")] + c["words"], cwd=folder,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, start_new_session=True,
+                                 timeout=RUN_TIMEOUT)
+            self.assertEqual(run.returncode, 0, "%s: %r" % (c["words"], run.stdout))
+            self.assertIn(b"Successfully created pollfile %s/%s\n"
+                          % (bytes(folder / "n"), c["flow_file"].encode()), run.stdout)
+            tops.append(folder / "n")
+        return tops
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--quorlix2", required=True)
     parser.add_argument("--quorlix-com", required=True)
+    parser.add_argument("--quorlix", required=True)
     ARGS, rest = parser.parse_known_args()
     ARGS.quorlix2 = os.path.abspath(ARGS.quorlix2)
     ARGS.quorlix_com = os.path.abspath(ARGS.quorlix_com)
+    ARGS.quorlix = os.path.abspath(ARGS.quorlix)
     # Debian puts binkd in /usr/sbin, which a user's PATH may lack.
     ARGS.binkd = shutil.which("binkd", path=os.environ.get("PATH", "") + ":/usr/sbin")
     if not ARGS.binkd:
