@@ -75,8 +75,11 @@ CASES = [
 
 
 # The Unix program: binkd's own names, so every poll binkd calls is removed.
-# A node of fidonet's other zones goes through a second entry of the same
-# base, which takes the zone extension binkd looks for (OUT.001).
+# Laid out as its manual page advises: every entry has fidonet's base; a
+# node of fidonet's other zones goes through a second entry, which takes the
+# zone extension binkd looks for (OUT.001), and binkd keeps othernet's zones
+# in fidonet's outbound too (alias-for), with their extensions (OUT.015),
+# and calls them by fidonet's name.
 POSIX_CASES = [
     case("crash node", "crash", "2:105/42", "OUT/0069002a.clo", "2:105/42@fidonet"),
     case("normal node", "normal", "2:105/42", "OUT/0069002a.flo", "2:105/42@fidonet"),
@@ -84,10 +87,10 @@ POSIX_CASES = [
          "2:105/42.7@fidonet", removed=True),
     case("direct node, other zone", "direct", "1:105/42@fidozone", "OUT.001/0069002a.dlo",
          "1:105/42@fidonet"),
-    case("direct node, other domain", "direct", "21:1/100@othernet", "OTHER.015/00010064.dlo",
-         "21:1/100@othernet"),
+    case("direct node, other domain", "direct", "21:1/100@othernet", "OUT.015/00010064.dlo",
+         "21:1/100@fidonet"),
     case("normal point, other domain", "normal", "21:1/100.3@othernet",
-         "OTHER.015/00010064.pnt/00000003.flo", "21:1/100.3@othernet", removed=True),
+         "OUT.015/00010064.pnt/00000003.flo", "21:1/100.3@fidonet", removed=True),
     case("hold node", "hold", "2:105/42", "OUT/0069002a.hlo", "2:105/42@fidonet"),
     case("hold point", "hold", "2:105/42.7", "OUT/0069002a.pnt/00000007.hlo",
          "2:105/42.7@fidonet"),
@@ -197,11 +200,11 @@ class Binkd:
         self.process.wait(timeout=STOP_TIMEOUT)
 
 
-def common(name, folder, top, address):
+def common(name, folder, top, address, domain_lines=domains):
     return ('sysname "%s"\nsysop "%s"\nlocation "Test"\nnodeinfo 115200,TCP,BINKP\n'
             "loglevel 4\nconlog 0\naddress %s\n%s"
             "inbound %s\ninbound-nonsecure %s\n"
-            % (name, name, address, domains(top), folder / "inbound", folder / "inbound"))
+            % (name, name, address, domain_lines(top), folder / "inbound", folder / "inbound"))
 
 
 class MailerCase:
@@ -211,6 +214,7 @@ class MailerCase:
     longMessage = False   # the logs tell more than the text searched in them
     cases = CASES
     find = staticmethod(lookup)
+    binkd_domains = staticmethod(domains)
 
     def setUp(self):
         self.scratch = Path(tempfile.mkdtemp(prefix="quorlix-mailer-"))
@@ -236,7 +240,8 @@ class MailerCase:
         for _ in range(3):   # the free port may be taken before B binds it
             port = free_port()
             b = Binkd(folder, "b", ["-s"],
-                      common("B", folder / "b", folder / "b" / "outbound", c["node"]) +
+                      common("B", folder / "b", folder / "b" / "outbound", c["node"],
+                             self.binkd_domains) +
                       "iport %d\nlisten 127.0.0.1\n" % port)
             self.addCleanup(b.stop)
             if b.wait_for("servmgr listen on 127.0.0.1:%d" % port, START_TIMEOUT):
@@ -246,7 +251,7 @@ class MailerCase:
             self.fail("B does not listen\n" + b.report())
 
         a = Binkd(folder, "a", ["-p"],
-                  common("A", folder / "a", top, A_ADDRESS) +
+                  common("A", folder / "a", top, A_ADDRESS, self.binkd_domains) +
                   "node %s 127.0.0.1:%d -\n" % (c["node"], port))
         self.addCleanup(a.stop)
 
@@ -326,6 +331,10 @@ class QuorlixPosix(MailerCase, unittest.TestCase):
     cases = POSIX_CASES
 
     @staticmethod
+    def binkd_domains(top):
+        return "domain fidonet %s 2\ndomain othernet alias-for fidonet\n" % (Path(top) / "OUT")
+
+    @staticmethod
     def find(top, relative):
         """Exactly this name: a Unix mailer sees no other case."""
         path = Path(top) / relative
@@ -339,7 +348,7 @@ class QuorlixPosix(MailerCase, unittest.TestCase):
             (folder / "n").mkdir()
             shutil.copy(ARGS.quorlix, folder / "prog" / "quorlix")
             (folder / "prog" / "QUORLIX.CTL").write_text(
-                "fidonet  {0}/OUT\nfidozone {0}/OUT\nothernet {0}/OTHER\n".format(folder / "n"))
+                "fidonet  {0}/OUT\nfidozone {0}/OUT\nothernet {0}/OUT\n".format(folder / "n"))
             run = subprocess.run([str(folder / "prog" / "quorlix")] + c["words"], cwd=folder,
                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE, start_new_session=True,
