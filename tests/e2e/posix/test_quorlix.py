@@ -413,6 +413,15 @@ class StaticProgram(Folders):
         types = [struct.unpack_from("<I", elf, phoff + i * phentsize)[0] for i in range(phnum)]
         self.assertNotIn(2, types)   # PT_DYNAMIC: nothing to link at run time
         self.assertNotIn(3, types)   # PT_INTERP: no loader
+        # Our _start runs no constructors: there must be none to run.
+        shoff, = struct.unpack_from("<Q", elf, 40)
+        shentsize, shnum, shstrndx = struct.unpack_from("<HHH", elf, 58)
+        headers = [struct.unpack_from("<IIQQQQ", elf, shoff + i * shentsize) for i in range(shnum)]
+        names_at = headers[shstrndx][4]
+        names = [elf[names_at + h[0]:elf.index(b"\0", names_at + h[0])] for h in headers]
+        self.assertIn(b".text", names)
+        for section in (b".init_array", b".ctors", b".preinit_array", b".tdata", b".tbss"):
+            self.assertNotIn(section, names)
 
         strace = shutil.which("strace")
         if not strace:
