@@ -14,6 +14,14 @@ the same run. A benchmark, not a test: it asserts nothing about time.
 - system calls of one quorlix2 poll (strace), split into file operations,
   console writes (one per character shown, against the bytes shown) and
   the rest (loader, memory, exit), against those of `true`;
+- size of quorlix, the Unix program without a C library;
+- time of one quorlix poll against `true`, and of the same program linked
+  statically with glibc (quorlix_libc), medians of interleaved runs (all
+  three in turn), and their ratios to `true`; each started by posix_spawn
+  with its output on /dev/null, as cron's shell starts a job (a terminal
+  of its own, as quorlix2 needs, would cost more than the run itself);
+- system calls of one quorlix poll (strace), by name, against those of
+  `true`;
 - one DOSBox session running every run of the DOS end-to-end suites
   (tests/e2e/dos), each suite on its own drive C:, against an empty
   session, and the time per run; the suites' own checks are then run on
@@ -29,6 +37,7 @@ import re
 import shutil
 import statistics
 import tempfile
+import time
 import unittest
 
 from harness import dosbox, standin, terminal
@@ -180,6 +189,94 @@ def system_calls(program):
         folder.close()
 
 
+# -- quorlix, the Unix program ---------------------------------------------
+
+class PosixFolder:
+    """prog/ with a copy of each program and QUORLIX.CTL beside it; the
+    outbound in mail/out."""
+
+    def __init__(self, programs):
+        self.root = tempfile.mkdtemp(prefix="quorlix-bench-posix-")
+        os.makedirs(os.path.join(self.root, "prog"))
+        os.makedirs(os.path.join(self.root, "mail"))
+        self.argv = {}
+        for name, program in programs.items():
+            copy = os.path.join(self.root, "prog", name)
+            shutil.copy(program, copy)
+            self.argv[name] = [copy.encode()] + POLL
+        with open(os.path.join(self.root, "prog", "QUORLIX.CTL"), "wb") as f:
+            f.write(b"alphanet %s/mail/out\n" % self.root.encode())
+        self.outbound = os.path.join(self.root, "mail", "out")
+        self.env = {"PATH": "/usr/bin:/bin"}
+
+    def fresh(self):
+        shutil.rmtree(self.outbound, ignore_errors=True)
+
+    def close(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def spawned(argv, env, null):
+    """Starts argv by posix_spawn, standard input and output on /dev/null,
+    and waits for it (a blocking wait). Returns (seconds from the spawn to
+    reaping, exit code)."""
+    started = time.perf_counter()
+    pid = os.posix_spawn(argv[0], argv, env,
+                         file_actions=[(os.POSIX_SPAWN_DUP2, null, fd) for fd in (0, 1, 2)])
+    _, status = os.waitpid(pid, 0)
+    return time.perf_counter() - started, os.waitstatus_to_exitcode(status)
+
+
+def posix_poll_times(programs, samples):
+    """Median seconds of a poll (the flow file created) by each program and
+    of `true`, the runs interleaved."""
+    folder = PosixFolder(programs)
+    times = {name: [] for name in list(programs) + ["true"]}
+    true = shutil.which("true").encode()
+    null = os.open(os.devnull, os.O_RDWR)
+    try:
+        for _ in range(samples):
+            for name in programs:
+                folder.fresh()
+                elapsed, code = spawned(folder.argv[name], folder.env, null)
+                if code != 0:
+                    raise RuntimeError("%s ended with %d" % (name, code))
+                times[name].append(elapsed)
+            times["true"].append(spawned([true], folder.env, null)[0])
+    finally:
+        os.close(null)
+        folder.close()
+    return {name: statistics.median(values) for name, values in times.items()}
+
+
+def posix_system_calls(program):
+    """{name: count} of the system calls of one quorlix poll and of `true`."""
+    strace = shutil.which("strace")
+    if not strace:
+        return None
+    folder = PosixFolder({"quorlix": program})
+    try:
+        counts = {}
+        for label, argv in (("poll", folder.argv["quorlix"]), ("true", [shutil.which("true").encode()])):
+            folder.fresh()
+            log = os.path.join(folder.root, "trace.txt")
+            null = os.open(os.devnull, os.O_RDWR)
+            try:
+                spawned([strace.encode(), b"-f", b"-o", log.encode()] + argv, folder.env, null)
+            finally:
+                os.close(null)
+            found = {}
+            with open(log, encoding="latin-1") as f:
+                for line in f:
+                    match = CALL.match(line)
+                    if match:
+                        found[match.group(1)] = found.get(match.group(1), 0) + 1
+            counts[label] = found
+        return counts
+    finally:
+        folder.close()
+
+
 # -- DOSBox ----------------------------------------------------------------
 
 def collect_dos_suites():
@@ -253,6 +350,25 @@ def main():
                      "true: %d" % sum(theirs.other.values()), ""))
     else:
         rows.append(("system calls", "strace missing", "", ""))
+
+    posix = os.path.join(args.build, "quorlix")
+    posix_libc = os.path.join(args.build, "platform", "posix", "quorlix_libc")
+    if os.path.exists(posix):
+        rows.append(("quorlix size", "%d bytes" % os.path.getsize(posix), "", "no C library"))
+        programs = {"quorlix": posix}
+        if os.path.exists(posix_libc):
+            programs["quorlix_libc"] = posix_libc
+        times = posix_poll_times(programs, args.samples)
+        for name in programs:
+            what = "quorlix poll" if name == "quorlix" else "quorlix poll, static glibc"
+            rows.append(("%s, median of %d" % (what, args.samples), "%.0f us" % (times[name] * 1e6),
+                         "true: %.0f us" % (times["true"] * 1e6),
+                         "x%.2f" % (times[name] / times["true"])))
+        calls = posix_system_calls(posix)
+        if calls:
+            rows.append(("quorlix system calls", str(sum(calls["poll"].values())),
+                         "true: %d" % sum(calls["true"].values()),
+                         " ".join("%s %d" % kv for kv in sorted(calls["poll"].items()))))
 
     if not args.skip_dosbox:
         os.environ["QUORLIX_COM"] = com   # the suites' program

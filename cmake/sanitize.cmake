@@ -6,8 +6,9 @@
 #                          program with a failure. The target host_tests
 #                          builds them, and the tests sanitize_<program> run
 #                          them (ctest -R '^sanitize_').
-#   otherwise, when valgrind is found, core_tests16 and core_tests32 also run
-#   under valgrind as the CTest tests valgrind_core_tests16/32.
+#   otherwise, when valgrind is found, core_tests16, core_tests32 and
+#   core_tests_posix also run under valgrind as the CTest tests
+#   valgrind_core_tests16/32/_posix.
 #
 # The freestanding DOS and OS/2 images are never touched: they have no run-time
 # library for the sanitizers to hook into. The flags are applied once every
@@ -57,7 +58,7 @@ function(quorlix_add_host_checks)
         endforeach()
         message(STATUS "Sanitizers on for: ${hostTests}")
     elseif(QUORLIX_VALGRIND)
-        foreach(bits 16 32)
+        foreach(bits 16 32 _posix)
             if(TARGET core_tests${bits})
                 add_test(NAME valgrind_core_tests${bits}
                     COMMAND ${QUORLIX_VALGRIND} --error-exitcode=1 --leak-check=full

@@ -92,7 +92,8 @@ int quorlixMain(int argc, char** argv) {
     char programDir[pathSize];
     // A directory that does not fit cannot be named, and the configuration
     // must never be taken from anywhere else: readConfiguration then fails.
-    bool dirFits = takeProgramDir(programDir, argv[0] ? argv[0] : "");
+    // So does a program whose startup could not name its own file (null).
+    bool dirFits = argv[0] && takeProgramDir(programDir, argv[0]);
 
     parseCommandLine(argc, argv);
     if (pollRequest.command == Invalid) {

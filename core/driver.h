@@ -2,7 +2,8 @@
 #ifndef QUORLIX_CORE_DRIVER_H
 #define QUORLIX_CORE_DRIVER_H
 
-// argv[0] names the program file; its directory holds QUORLIX.CTL.
+// argv[0] names the program file; its directory holds QUORLIX.CTL. A null
+// argv[0] (the file cannot be named) reads no configuration: exit 1.
 // Returns 0 when the poll file was created or already there; every failure
 // ends the process through exitProgram instead.
 int quorlixMain(int argc, char** argv);

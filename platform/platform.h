@@ -1,8 +1,9 @@
 // The ten operations through which the core reaches the system.
 //
-// Each deliverable links exactly one back-end (platform/dos or platform/os2);
-// the shared pieces (formatter, text-mode reader, open-file list) live beside
-// this header and sit on top of the back-end's system calls (system.h).
+// Each deliverable links exactly one back-end (platform/dos, platform/os2 or
+// platform/posix); the shared pieces (formatter, text-mode reader, open-file
+// list) live beside this header and sit on top of the back-end's system
+// calls (system.h).
 // Failures are results: false, or a null FileHandle. Nothing here prints an
 // error of its own.
 #ifndef QUORLIX_PLATFORM_PLATFORM_H

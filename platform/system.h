@@ -1,12 +1,13 @@
 // What a back-end provides to the shared platform code: each call is one
 // system service (or a short fixed sequence of them) and holds no policy.
-// platform/dos, platform/os2 and the unit tests' fake each implement these.
+// platform/dos, platform/os2, platform/posix and the unit tests' fake each
+// implement these.
 #ifndef QUORLIX_PLATFORM_SYSTEM_H
 #define QUORLIX_PLATFORM_SYSTEM_H
 
 #include "platform/target.h"
 
-typedef __UINT32_TYPE__ SysFile;   // a DOS handle or an OS/2 HFILE
+typedef __UINT32_TYPE__ SysFile;   // a DOS handle, an OS/2 HFILE or a Unix descriptor
 
 // Writes one console text of length bytes (at least one) in one call.
 void sysWriteConsole(const char* text, int length);

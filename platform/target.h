@@ -4,6 +4,7 @@
 //   QUORLIX_PORT_DOS    QUORLIX.COM, 16-bit DOS
 //   QUORLIX_PORT_OS2    QUORLIX2.EXE and quorlix2, 32-bit OS/2
 //   QUORLIX_PORT_WIN32  QUORLIXW.EXE, 32-bit Windows console
+//   QUORLIX_PORT_POSIX  quorlix, 32-bit Unix (Linux, the BSDs)
 // and this header turns it into the integer width and the settings below.
 // A new port is one more branch here and one folder under platform/. The
 // core reads the settings as ordinary constants (`if (port::shortNames)`),
@@ -20,7 +21,8 @@
 #define QUORLIX_VERSION "0.02"
 #define QUORLIX_RELEASE_DATE "2026-12-22"
 
-#if (defined(QUORLIX_PORT_DOS) + defined(QUORLIX_PORT_OS2) + defined(QUORLIX_PORT_WIN32)) != 1
+#if (defined(QUORLIX_PORT_DOS) + defined(QUORLIX_PORT_OS2) + defined(QUORLIX_PORT_WIN32) + \
+     defined(QUORLIX_PORT_POSIX)) != 1
 #error "the build must define exactly one QUORLIX_PORT_*"
 #endif
 
@@ -47,6 +49,22 @@ constexpr bool shortNames = true;
 constexpr bool shortNames = false;
 #endif
 
+#if defined(QUORLIX_PORT_POSIX)
+// Unix: one separator, case-sensitive names. The base is used as written,
+// and the names made are in the lower case binkd and the Unix tools of the
+// field make and look for (a mailer on a case-sensitive file system does
+// not find 0069002A.PNT when it looks for 0069002a.pnt). Console lines end
+// in LF, as cron mails and log files expect.
+constexpr char separator = '/';
+constexpr char otherSeparator = '/';
+constexpr bool upperCaseBase = false;
+constexpr const char* pointSuffix = ".pnt";
+constexpr const char* flowSuffix = "lo";
+constexpr char flavourLetters[4] = {'h', 'f', 'd', 'c'};   // by Flavour
+constexpr bool lineFeedOnly = true;
+constexpr const char* configName = "QUORLIX.CTL";
+constexpr const char* otherConfigName = "quorlix.ctl";
+#else
 // Put between the pieces of a path the core builds; also the character that
 // ends the directory part of the program's path and that is taken off the
 // end of an outbound base.
@@ -75,6 +93,7 @@ constexpr bool lineFeedOnly = false;
 // name tried when the first cannot be opened (null: none).
 constexpr const char* configName = "QUORLIX.CTL";
 constexpr const char* otherConfigName = nullptr;
+#endif
 
 }  // namespace port
 

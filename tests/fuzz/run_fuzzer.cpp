@@ -89,11 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (words.empty()) words.push_back("");
 
     fake::reset();
-    fake::files["C:\\Q"].directory = true;
-    fake::files["C:\\OUT"].directory = true;
+    // Folders in this port's form, where the corpus's configurations point.
+    const std::string separator(1, port::separator);
+    fake::files["C:" + separator + "Q"].directory = true;
+    fake::files["C:" + separator + "OUT"].directory = true;
     if (haveConfig) {
         const std::string& program = words[0];
-        size_t slash = program.find_last_of('\\');
+        size_t slash = program.find_last_of(port::separator);
         std::string dir = slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
         fake::files[dir + "QUORLIX.CTL"].content = input.substr(at);
     }

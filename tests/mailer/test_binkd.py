@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A real mailer acts on the polls the programs write: binkd on 127.0.0.1.
 
-For each case a program (quorlix2, or QUORLIX.COM under DOSBox) writes one
+For each case a program (quorlix2, QUORLIX.COM under DOSBox, or quorlix,
+the Unix program) writes one
 poll into a fresh outbound. Then two binkd instances meet: B, a server only,
 listens on a free port with the address the poll names; A, whose outbound is
 the one the program wrote, runs once as a client that processes its polls and
@@ -14,16 +15,18 @@ poll lies in our 0069002a.PNT; but for the session it builds the name of the
 point directory itself, in lower case (0069002a.pnt, which it makes for its
 busy flags), finds no poll there and leaves ours in place. On DOS and OS/2
 names are case-insensitive, so the names stay as the format fixes them, and
-the removal is checked for node polls only.
+the removal is checked for node polls only. quorlix makes the names in
+binkd's lower case, and binkd removes every poll it made, points' too.
 
 Every wait is bounded, and every binkd this starts is stopped by its pid.
 
-CTest gives the programs in QUORLIX2 and QUORLIX_COM, and the test class
-(Quorlix2 or QuorlixCom) as the argument.
+CTest gives the programs in QUORLIX2, QUORLIX_COM and QUORLIX, and the test
+class (Quorlix2, QuorlixCom or QuorlixPosix) as the argument.
 """
 
 import os
 import shutil
+import subprocess
 import tempfile
 import unittest
 from pathlib import Path
@@ -34,16 +37,19 @@ from harness.dosbox import Session
 
 QUORLIX2 = built.program("QUORLIX2", "build/quorlix2")
 QUORLIX_COM = built.program("QUORLIX_COM", "build/QUORLIX.COM")
+QUORLIX = built.program("QUORLIX", "build/quorlix")
 
 A_ADDRESS = "2:5020/1@fidonet"
 
 
-def case(name, flavour, address, flow_file, node):
+def case(name, flavour, address, flow_file, node, removed=None):
     """flow_file: the poll below the folder that holds both outbound bases,
     as the program names it (looked up without regard to case, as DOSBox
-    upper-cases it); node: binkd's name of the polled system."""
+    upper-cases it); node: binkd's name of the polled system; removed: the
+    poll is gone after the session (default: a node's that was called)."""
+    called = flavour != "hold"
     return dict(name=name, words=["POLL", flavour, address], flow_file=flow_file, node=node,
-                called=flavour != "hold", point="." in address)
+                called=called, removed=called and "." not in address if removed is None else removed)
 
 
 CASES = [
@@ -57,6 +63,29 @@ CASES = [
     case("direct point, other domain", "direct", "21:1/100.3@othernet",
          r"OTHER.015\00010064.PNT\00000003.DLO", "21:1/100.3@othernet"),
     case("hold point", "hold", "2:105/42.7", r"OUT\0069002a.PNT\00000007.HLO",
+         "2:105/42.7@fidonet"),
+]
+
+
+# The Unix program: binkd's own names, so every poll binkd calls is removed.
+# Laid out as its manual page advises: every entry has fidonet's base; a
+# node of fidonet's other zones goes through a second entry, which takes the
+# zone extension binkd looks for (OUT.001), and binkd keeps othernet's zones
+# in fidonet's outbound too (alias-for), with their extensions (OUT.015),
+# and calls them by fidonet's name.
+POSIX_CASES = [
+    case("crash node", "crash", "2:105/42", "OUT/0069002a.clo", "2:105/42@fidonet"),
+    case("normal node", "normal", "2:105/42", "OUT/0069002a.flo", "2:105/42@fidonet"),
+    case("crash point", "crash", "2:105/42.7", "OUT/0069002a.pnt/00000007.clo",
+         "2:105/42.7@fidonet", removed=True),
+    case("direct node, other zone", "direct", "1:105/42@fidozone", "OUT.001/0069002a.dlo",
+         "1:105/42@fidonet"),
+    case("direct node, other domain", "direct", "21:1/100@othernet", "OUT.015/00010064.dlo",
+         "21:1/100@fidonet"),
+    case("normal point, other domain", "normal", "21:1/100.3@othernet",
+         "OUT.015/00010064.pnt/00000003.flo", "21:1/100.3@fidonet", removed=True),
+    case("hold node", "hold", "2:105/42", "OUT/0069002a.hlo", "2:105/42@fidonet"),
+    case("hold point", "hold", "2:105/42.7", "OUT/0069002a.pnt/00000007.hlo",
          "2:105/42.7@fidonet"),
 ]
 
@@ -89,11 +118,11 @@ def lookup(top, relative):
     return current
 
 
-def common(name, folder, top, address):
+def common(name, folder, top, address, domain_lines=domains):
     return ('sysname "%s"\nsysop "%s"\nlocation "Test"\nnodeinfo 115200,TCP,BINKP\n'
             "loglevel 4\nconlog 0\naddress %s\n%s"
             "inbound %s\ninbound-nonsecure %s\n"
-            % (name, name, address, domains(top), folder / "inbound", folder / "inbound"))
+            % (name, name, address, domain_lines(top), folder / "inbound", folder / "inbound"))
 
 
 class MailerCase:
@@ -101,6 +130,9 @@ class MailerCase:
     write them, each with its program."""
 
     longMessage = False   # the logs tell more than the text searched in them
+    cases = CASES
+    find = staticmethod(lookup)
+    binkd_domains = staticmethod(domains)
 
     def setUp(self):
         self.scratch = Path(tempfile.mkdtemp(prefix="quorlix-mailer-"))
@@ -109,12 +141,12 @@ class MailerCase:
     def test_binkd_calls_the_polled_node(self):
         # write_polls: per case, the host folder that holds both bases.
         tops = self.write_polls()
-        for c, top in zip(CASES, tops):
+        for c, top in zip(self.cases, tops):
             with self.subTest(c["name"]):
                 self.mail_session(c, top)
 
     def mail_session(self, c, top):
-        flow = lookup(top, c["flow_file"])
+        flow = self.find(top, c["flow_file"])
         self.assertIsNotNone(flow, "the program wrote no %s" % c["flow_file"])
         self.assertEqual(flow.read_bytes(), b"")
         folder = self.scratch / ("binkd-" + c["name"].replace(" ", "-").replace(",", ""))
@@ -126,7 +158,8 @@ class MailerCase:
         for _ in range(3):   # the free port may be taken before B binds it
             port = free_port()
             b = Binkd(folder, "b", ["-s"],
-                      common("B", folder / "b", folder / "b" / "outbound", c["node"]) +
+                      common("B", folder / "b", folder / "b" / "outbound", c["node"],
+                             self.binkd_domains) +
                       "iport %d\nlisten 127.0.0.1\n" % port)
             self.addCleanup(b.stop)
             if b.wait_for("servmgr listen on 127.0.0.1:%d" % port, START_TIMEOUT):
@@ -136,7 +169,7 @@ class MailerCase:
             self.fail("B does not listen\n" + b.report())
 
         a = Binkd(folder, "a", ["-p"],
-                  common("A", folder / "a", top, A_ADDRESS) +
+                  common("A", folder / "a", top, A_ADDRESS, self.binkd_domains) +
                   "node %s 127.0.0.1:%d -\n" % (c["node"], port))
         self.addCleanup(a.stop)
 
@@ -163,7 +196,7 @@ class MailerCase:
             b.wait_for("done (from %s, OK" % A_ADDRESS, START_TIMEOUT)
             shows(b, "incoming session with 127.0.0.1")
             shows(b, "done (from %s, OK" % A_ADDRESS)
-            if not c["point"]:
+            if c["removed"]:
                 self.assertFalse(flow.exists(), "the poll is still there\n" + reports())
         else:
             shows(a, "the queue is empty, quitting")
@@ -207,6 +240,39 @@ class QuorlixCom(MailerCase, unittest.TestCase):
         for c, run in zip(CASES, runs):
             self.assertEqual(run.code, 0, "%s: %r" % (c["words"], run.output))
         return [session.host("C:\\N%d" % i) for i in range(len(CASES))]
+
+
+class QuorlixPosix(MailerCase, unittest.TestCase):
+    cases = POSIX_CASES
+
+    @staticmethod
+    def binkd_domains(top):
+        return "domain fidonet %s 2\ndomain othernet alias-for fidonet\n" % (Path(top) / "OUT")
+
+    @staticmethod
+    def find(top, relative):
+        """Exactly this name: a Unix mailer sees no other case."""
+        path = Path(top) / relative
+        return path if path.exists() else None
+
+    def write_polls(self):
+        tops = []
+        for i, c in enumerate(self.cases):
+            folder = self.scratch / ("run%d" % i)
+            (folder / "prog").mkdir(parents=True)
+            (folder / "n").mkdir()
+            shutil.copy(QUORLIX, folder / "prog" / "quorlix")
+            (folder / "prog" / "QUORLIX.CTL").write_text(
+                "fidonet  {0}/OUT\nfidozone {0}/OUT\nothernet {0}/OUT\n".format(folder / "n"))
+            run = subprocess.run([str(folder / "prog" / "quorlix")] + c["words"], cwd=folder,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, start_new_session=True,
+                                 timeout=terminal.RUN_TIMEOUT)
+            self.assertEqual(run.returncode, 0, "%s: %r" % (c["words"], run.stdout))
+            self.assertIn(b"Successfully created pollfile %s/%s\n"
+                          % (bytes(folder / "n"), c["flow_file"].encode()), run.stdout)
+            tops.append(folder / "n")
+        return tops
 
 
 if __name__ == "__main__":

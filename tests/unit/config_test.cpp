@@ -7,22 +7,22 @@
 
 namespace {
 
-const char* program = "C:\\QX\\QUORLIX.COM";
-const char* configPath = "C:\\QX\\QUORLIX.CTL";
+const std::string program = native("C:\\QX\\QUORLIX.COM");
+const std::string configPath = native("C:\\QX\\QUORLIX.CTL");
 
-const std::string exampleFile =
+const std::string exampleFile = native(
     "; domain     outbound base\r\n"
     "alphanet     C:\\MAIL\\OUTBOUND\r\n"
     "% a comment line\r\n"
     "BETANET      C:\\MAIL\\BETA\\\r\n"
     ": another comment line\r\n"
-    "gammanet     D:\\GAMMA\\OUT     text after the second field is ignored\r\n";
+    "gammanet     D:\\GAMMA\\OUT     text after the second field is ignored\r\n");
 
 class Config : public ::testing::Test {
 protected:
     void SetUp() override {
         fake::reset();
-        fake::addDirectory("C:\\QX");
+        fake::addDirectory(native("C:\\QX"));
     }
     // Runs with the given file; the outbound directories are made to exist so
     // the run goes through.
@@ -60,15 +60,15 @@ TEST_F(Config, ExampleFileAndSelection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
         fake::Outcome out = runWith(exampleFile, c.address);
-        EXPECT_EQ(table(), (Rows{{"ALPHANET", "C:\\MAIL\\OUTBOUND"},
-                                 {"BETANET", "C:\\MAIL\\BETA\\"},
-                                 {"GAMMANET", "D:\\GAMMA\\OUT"}}));
+        EXPECT_EQ(table(), (Rows{{"ALPHANET", native("C:\\MAIL\\OUTBOUND")},
+                                 {"BETANET", native("C:\\MAIL\\BETA\\")},
+                                 {"GAMMANET", native("D:\\GAMMA\\OUT")}}));
         if (c.base.empty()) {
             EXPECT_EQ(out.exitCode, 97);
             EXPECT_EQ(out.console.substr(out.console.size() - domainMissing.size()), domainMissing);
-            EXPECT_EQ(fake::calls, std::vector<std::string>{std::string("open ") + configPath});
+            EXPECT_EQ(fake::calls, std::vector<std::string>{"open " + configPath});
         } else {
-            EXPECT_EQ(pollRequest.outboundBase, c.base);
+            EXPECT_EQ(pollRequest.outboundBase, native(c.base));
             EXPECT_EQ(pollRequest.primaryOutbound, c.primary);
         }
     }
@@ -84,9 +84,10 @@ TEST_F(Config, LineRules) {
         {"ignored first characters",
          " a C:\\A\n%b C:\\B\n:c C:\\C\n;d C:\\D\n\n\r\n" + std::string("\0e C:\\E\n", 8) + "f C:\\F",
          {{"F", "C:\\F"}}},
-        {"TAB-led entry", "\talphanet\tc:\\out\n", {{"ALPHANET", "C:\\OUT"}}},
+        {"TAB-led entry", "\talphanet\tc:\\out\n", {{"ALPHANET", posix ? "c:\\out" : "C:\\OUT"}}},
         {"lone TAB and single field", "\t\nonly\n\x0b\x0c\n", {{"", ""}, {"ONLY", ""}, {"", ""}}},
-        {"upper-casing only a to z", "\xe4x\xe9 c:\\m\xe4il\n", {{"\xe4X\xe9", "C:\\M\xe4IL"}}},
+        {"upper-casing only a to z", "\xe4x\xe9 c:\\m\xe4il\n",
+         {{"\xe4X\xe9", posix ? "c:\\m\xe4il" : "C:\\M\xe4IL"}}},   // Unix: the base as written
         {"a long domain keeps its first 8", "abcdefghijk C:\\X\n", {{"ABCDEFGH", "C:\\X"}}},
     };
     for (const Case& c : cases) {
@@ -126,7 +127,7 @@ TEST_F(Config, EmptyTable) {
     fake::Outcome out = runWith("; nothing\n", "1:1/1");
     EXPECT_EQ(out.exitCode, 97);
     fake::reset();
-    fake::addDirectory("C:\\QX");
+    fake::addDirectory(native("C:\\QX"));
     runWith("", "0:1/1");
     EXPECT_STREQ(pollRequest.outboundBase, "");
     EXPECT_EQ(pollRequest.primaryOutbound, 1);
@@ -143,6 +144,44 @@ TEST_F(Config, MissingFile) {
     fake::Outcome out = fake::run(program, {"POLL", "c", "0:1/1"});
     EXPECT_EQ(out.exitCode, 1);
     EXPECT_EQ(out.console, banner + status("Crash (0:1/1.0@)") + configMissing);
+}
+
+// Unix names are case-sensitive: quorlix.ctl is read where QUORLIX.CTL is
+// not there (or cannot be opened); DOS and OS/2 ignore case and read one name.
+TEST_F(Config, LowerCaseNameWhereTheUpperCaseOneIsMissing) {
+    if (!posix) GTEST_SKIP() << "one name where names ignore case";
+    const std::string lower = "/qx/quorlix.ctl", upper = "/qx/QUORLIX.CTL";
+    struct Case {
+        const char* name;
+        bool upperFile, upperDirectory, lowerFile;
+        std::vector<std::string> opened;
+        std::string base;   // empty: exit 1
+    };
+    const Case cases[] = {
+        {"lower case only", false, false, true, {upper, lower}, "/lower"},
+        {"both: the upper-case one", true, false, true, {upper}, "/upper"},
+        {"upper-case name a directory", false, true, true, {upper, lower}, "/lower"},
+        {"neither", false, false, false, {upper, lower}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake::reset();
+        fake::addDirectory("/qx");
+        if (c.upperFile) fake::addFile(upper, "a /upper\n");
+        if (c.upperDirectory) fake::addDirectory(upper);
+        if (c.lowerFile) fake::addFile(lower, "a /lower\n");
+        fake::Outcome out = fake::run("/qx/quorlix", {"POLL", "c", "0:1/1"});
+        std::vector<std::string> opened;
+        for (const std::string& call : fake::calls)
+            if (call.rfind("open ", 0) == 0) opened.push_back(call.substr(5));
+        EXPECT_EQ(opened, c.opened);
+        if (c.base.empty()) {
+            EXPECT_EQ(out.exitCode, 1);
+            EXPECT_EQ(out.console, banner + status("Crash (0:1/1.0@)") + configMissing);
+        } else {
+            EXPECT_EQ(pollRequest.outboundBase, c.base);
+        }
+    }
 }
 
 }  // namespace

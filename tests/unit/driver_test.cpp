@@ -7,30 +7,34 @@
 
 namespace {
 
-const char* program = "C:\\QX\\QUORLIX.COM";
+const std::string program = native("C:\\QX\\QUORLIX.COM");
 
 class Driver : public ::testing::Test {
 protected:
     void SetUp() override {
         fake::reset();
-        fake::addDirectory("C:\\QX");
-        fake::addFile("C:\\QX\\QUORLIX.CTL", "fido C:\\OUT\r\n");
-        fake::addDirectory("C:\\OUT");
+        fake::addDirectory(native("C:\\QX"));
+        fake::addFile(native("C:\\QX\\QUORLIX.CTL"), native("fido C:\\OUT\r\n"));
+        fake::addDirectory(native("C:\\OUT"));
     }
 };
 
 TEST_F(Driver, BannerStartsEveryRun) {
-    const std::string tagline = "An extended Vendry utility for Binkley-style mailers\r\n\r\n";
-    EXPECT_EQ(banner.substr(0, 18), "\r\n\r\nQuorlix v0.02 ");
+    const std::string start = shown("\r\n\r\nQuorlix v0.02 ");
+    const std::string tagline = shown("An extended Vendry utility for Binkley-style mailers\r\n\r\n");
+    const std::string lineEnd = shown("\r\n");
+    EXPECT_EQ(banner.substr(0, start.size()), start);
     EXPECT_EQ(banner.substr(banner.size() - tagline.size()), tagline);
-    EXPECT_EQ(banner.find("\r\n", 4), banner.size() - tagline.size() - 2);   // one credit line
+    // one credit line
+    EXPECT_EQ(banner.find(lineEnd, start.size()), banner.size() - tagline.size() - lineEnd.size());
 }
 
 // The rows of tests/cases/command_line.txt, with no QUORLIX.CTL beside the
 // program: a refused command line looks at no file, an accepted one at the
 // configuration file only.
 TEST(CommandLine, EveryRowOfTheTable) {
-    const std::vector<std::string> openedConfig{"open C:\\QX\\QUORLIX.CTL"};
+    std::vector<std::string> openedConfig{"open " + native("C:\\QX\\QUORLIX.CTL")};
+    if (posix) openedConfig.push_back("open " + native("C:\\QX\\quorlix.ctl"));
     for (const cases::CommandLineCase& c : cases::commandLineCases()) {
         SCOPED_TRACE(c.name);
         fake::reset();
@@ -60,7 +64,14 @@ TEST_F(Driver, ConfigurationIsTakenFromTheProgramDirectory) {
         std::string programPath;
         std::string configPath;   // where the run looks
     };
-    const Case cases[] = {
+    const std::vector<Case> cases = posix ? std::vector<Case>{
+        {"/qx/quorlix", "/qx/QUORLIX.CTL"},
+        {"/a/b/x", "/a/b/QUORLIX.CTL"},
+        {"bin/quorlix", "bin/QUORLIX.CTL"},
+        {"x", "QUORLIX.CTL"},
+        {"C:\\QX\\X.EXE", "QUORLIX.CTL"},   // only the slash separates
+        {"", "QUORLIX.CTL"},
+    } : std::vector<Case>{
         {"C:\\QX\\QUORLIX.COM", "C:\\QX\\QUORLIX.CTL"},
         {"C:\\A\\B\\X.EXE", "C:\\A\\B\\QUORLIX.CTL"},
         {"X.EXE", "QUORLIX.CTL"},
@@ -76,11 +87,21 @@ TEST_F(Driver, ConfigurationIsTakenFromTheProgramDirectory) {
     }
 }
 
+// A startup that cannot name the program's file hands over no name: no
+// configuration is read, not even one in the current directory.
+TEST_F(Driver, UnnamedProgramReadsNoConfiguration) {
+    fake::addFile("QUORLIX.CTL", native("fido C:\\OUT\r\n"));
+    fake::Outcome out = fake::runUnnamed({"POLL", "c", "1:2/3"});
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_EQ(out.console, banner + status("Crash (1:2/3.0@)") + configMissing);
+    EXPECT_TRUE(fake::calls.empty());
+}
+
 TEST_F(Driver, ProgramDirectoryTooLongNeverFallsBack) {
-    fake::addFile("QUORLIX.CTL", "fido C:\\OUT\r\n");
+    fake::addFile("QUORLIX.CTL", native("fido C:\\OUT\r\n"));
     for (int length : {242, 243, 253, 254, 400}) {
         SCOPED_TRACE(length);
-        std::string dir = "C:\\" + std::string(length - 4, 'D') + "\\";
+        std::string dir = native("C:\\" + std::string(length - 4, 'D') + "\\");
         ASSERT_EQ((int)dir.size(), length);
         fake::calls.clear();
         fake::Outcome out = fake::run(dir + "Q.COM", {"POLL", "c", "1:2/3"});

@@ -31,7 +31,7 @@ struct Handle {
 std::vector<Handle> handles;
 
 std::string parentOf(const std::string& path) {
-    size_t slash = path.find_last_of('\\');
+    size_t slash = path.find_last_of(port::separator);
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
@@ -91,14 +91,17 @@ void fault(const std::string& what) {
     std::abort();
 }
 
-Outcome run(const std::string& programPath, const std::vector<std::string>& words) {
+namespace {
+
+Outcome runWith(const std::string* programPath, const std::vector<std::string>& words) {
     std::memset(&pollRequest, 0, sizeof pollRequest);
     std::memset(&domainTable, 0, sizeof domainTable);
-    std::vector<std::string> storage{programPath};
+    std::vector<std::string> storage{programPath ? *programPath : std::string()};
     storage.insert(storage.end(), words.begin(), words.end());
     std::vector<char*> argv;
     for (std::string& word : storage) argv.push_back(&word[0]);
     argv.push_back(nullptr);
+    if (!programPath) argv[0] = nullptr;
     console.clear();
     consoleWrites = 0;
     calls.clear();
@@ -109,6 +112,16 @@ Outcome run(const std::string& programPath, const std::vector<std::string>& word
     }
     if (openCount() != 0) fault("a file left open at the end of the run");
     return {exitCode, console};
+}
+
+}  // namespace
+
+Outcome run(const std::string& programPath, const std::vector<std::string>& words) {
+    return runWith(&programPath, words);
+}
+
+Outcome runUnnamed(const std::vector<std::string>& words) {
+    return runWith(nullptr, words);
 }
 
 }  // namespace fake

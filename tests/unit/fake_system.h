@@ -22,8 +22,9 @@ struct Entry {
     long failReadAt = -1;       // a read that reaches this offset fails
 };
 
-// Entry names are taken exactly as the core builds them. The root ("") and
-// drive roots ("C:") always exist.
+// Entry names are taken exactly as the core builds them; a name's parent is
+// what precedes its last port::separator. The root ("") and drive roots
+// ("C:") always exist.
 extern std::map<std::string, Entry> files;
 extern std::string console;
 extern int consoleWrites;                // system calls that wrote to the console
@@ -55,6 +56,8 @@ struct Outcome {
 // One whole run with these words after the program path; it must leave no
 // file open.
 Outcome run(const std::string& programPath, const std::vector<std::string>& words);
+// The same with a null argv[0]: a program that cannot name its own file.
+Outcome runUnnamed(const std::vector<std::string>& words);
 
 }  // namespace fake
 

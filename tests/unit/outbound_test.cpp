@@ -7,27 +7,39 @@
 namespace {
 
 const bool dos = QUORLIX_INT_BITS == 16;
-const char* program = "C:\\QX\\QUORLIX.COM";
+const std::string program = native("C:\\QX\\QUORLIX.COM");
 
 // The first entry is the primary domain (no zone extension); OTHER is not.
+// Paths are written in DOS form; native() gives this port's.
 class Outbound : public ::testing::Test {
 protected:
     void SetUp() override {
         fake::reset();
-        fake::addDirectory("C:\\QX");
-        fake::addDirectory("C:\\MAIL");
-        fake::addDirectory("D:\\MAIL");
+        addDirectory("C:\\QX");
+        addDirectory("C:\\MAIL");
+        addDirectory("D:\\MAIL");
         useConfig("prime C:\\MAIL\\OUT\nother D:\\MAIL\\OTHER\n");
     }
-    void useConfig(const std::string& content) { fake::addFile("C:\\QX\\QUORLIX.CTL", content); }
+    static void useConfig(const std::string& content) {
+        fake::addFile(native("C:\\QX\\QUORLIX.CTL"), native(content));
+    }
+    static void addDirectory(const std::string& path) { fake::addDirectory(native(path)); }
+    static void addFile(const std::string& path) { fake::addFile(native(path)); }
+    static fake::Entry& entry(const std::string& path) { return fake::files[native(path)]; }
     fake::Outcome poll(const std::string& flavour, const std::string& address) {
         fake::calls.clear();
         return fake::run(program, {"POLL", flavour, address});
     }
     // The console after the banner and status line.
     static std::string tail(const fake::Outcome& out) {
-        size_t statusEnd = out.console.find("\r\n", banner.size());
-        return out.console.substr(statusEnd + 2);
+        const std::string lineEnd = shown("\r\n");
+        size_t statusEnd = out.console.find(lineEnd, banner.size());
+        return out.console.substr(statusEnd + lineEnd.size());
+    }
+    static std::vector<std::string> nativeAll(const std::vector<std::string>& paths) {
+        std::vector<std::string> result;
+        for (const std::string& path : paths) result.push_back(native(path));
+        return result;
     }
     static std::vector<std::string> mkdirs() {
         std::vector<std::string> made;
@@ -70,34 +82,37 @@ TEST_F(Outbound, WorkedExamples) {
         fake::Outcome out = poll(c.flavour, c.primary ? c.address : c.address + "@other");
         if (c.flowFile.empty()) {   // DOS: no valid 8.3 name, refused before any call
             EXPECT_EQ(out.exitCode, 2);
-            EXPECT_EQ(tail(out), "Unable to create outbound directory " + c.directories[0] +
-                                     " !!\r\nAborting ... (check your pathes)\r\n");
+            EXPECT_EQ(tail(out), noDirectory(c.directories[0]));
             EXPECT_TRUE(mkdirs().empty());
             continue;
         }
         EXPECT_EQ(out.exitCode, 0);
-        EXPECT_EQ(mkdirs(), c.directories);
-        EXPECT_EQ(tail(out), "Successfully created pollfile " + c.flowFile + "\r\n");
-        ASSERT_TRUE(fake::files.count(c.flowFile));
-        EXPECT_EQ(fake::files[c.flowFile].content, "");
+        EXPECT_EQ(mkdirs(), nativeAll(c.directories));
+        EXPECT_EQ(tail(out), created(c.flowFile));
+        ASSERT_TRUE(fake::files.count(native(c.flowFile)));
+        EXPECT_EQ(entry(c.flowFile).content, "");
 
         // The second run finds it and leaves it alone.
-        fake::files[c.flowFile].content = "mail to send";
+        entry(c.flowFile).content = "mail to send";
         out = poll(c.flavour, c.primary ? c.address : c.address + "@other");
         EXPECT_EQ(out.exitCode, 0);
-        EXPECT_EQ(tail(out), "Done ... (file " + c.flowFile + " already exists)\r\n");
-        EXPECT_EQ(fake::files[c.flowFile].content, "mail to send");
+        EXPECT_EQ(tail(out), alreadyThere(c.flowFile));
+        EXPECT_EQ(entry(c.flowFile).content, "mail to send");
         EXPECT_TRUE(mkdirs().empty());
     }
 }
 
 TEST_F(Outbound, FlavourLetters) {
-    fake::addDirectory("C:\\MAIL\\OUT");
+    addDirectory("C:\\MAIL\\OUT");
     const std::pair<const char*, const char*> cases[] = {
         {"hold", "HLO"}, {"normal", "FLO"}, {"direct", "DLO"}, {"crash", "CLO"}, {"1:1/2", "FLO"}};
     for (const auto& c : cases) {
         poll(c.first, "1:1/2");
-        EXPECT_TRUE(fake::files.count(std::string("C:\\MAIL\\OUT\\00010002.") + c.second)) << c.first;
+        std::string flow = native(std::string("C:\\MAIL\\OUT\\00010002.") + c.second);
+        EXPECT_TRUE(fake::files.count(flow)) << flow;
+    }
+    if (posix) {
+        EXPECT_TRUE(fake::files.count("C:/MAIL/OUT/00010002.hlo"));
     }
 }
 
@@ -111,15 +126,17 @@ TEST_F(Outbound, BaseForms) {
         {"\t\n", "1:1/2", "\\00010002.CLO"},                               // empty base, first domain
         {"p C:\\X\nq\n", "21:1/2@q", ".015\\00010002.CLO"},                // empty base, other domain
         {"p C:\\MAIL\\\\\n", "1:1/2", "C:\\MAIL\\\\00010002.CLO"},           // only one backslash removed
+        // Unix: the base as written; elsewhere upper-cased.
+        {"p C:\\MAIL\\Out\n", "1:1/2", posix ? "C:\\MAIL\\Out\\00010002.CLO" : "C:\\MAIL\\OUT\\00010002.CLO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
         SetUp();
-        fake::addDirectory("C:.003");
-        fake::addDirectory(".015");
+        addDirectory("C:.003");
+        addDirectory(".015");
         useConfig(c.config);
         fake::Outcome out = poll("c", c.address);
-        EXPECT_EQ(tail(out), "Successfully created pollfile " + c.flowFile + "\r\n");
+        EXPECT_EQ(tail(out), created(c.flowFile));
     }
 }
 
@@ -131,25 +148,25 @@ TEST_F(Outbound, Failures) {
         int exitCode;
         std::string message;
     };
-    const std::string aborting = " !!\r\nAborting ... (check your pathes)\r\n";
     const Case cases[] = {
-        {"missing parent", [] { fake::files.erase("C:\\MAIL"); }, "1:1/2", 2,
-         "Unable to create outbound directory C:\\MAIL\\OUT" + aborting},
-        {"hidden outbound directory", [] { fake::addDirectory("C:\\MAIL\\OUT"); fake::files["C:\\MAIL\\OUT"].hidden = true; },
-         "1:1/2", 2, "Unable to create outbound directory C:\\MAIL\\OUT" + aborting},
-        {"file as outbound directory, point", [] { fake::addFile("C:\\MAIL\\OUT"); }, "1:1/2.3", 2,
-         "Unable to create outbound directory C:\\MAIL\\OUT\\00010002.PNT" + aborting},
-        {"file as outbound directory, node", [] { fake::addFile("C:\\MAIL\\OUT"); }, "1:1/2", 3,
-         "Error while creating pollfile C:\\MAIL\\OUT\\00010002.CLO\r\n"},
-        {"file as point directory", [] { fake::addDirectory("C:\\MAIL\\OUT"); fake::addFile("C:\\MAIL\\OUT\\00010002.PNT"); },
-         "1:1/2.3", 3, "Error while creating pollfile C:\\MAIL\\OUT\\00010002.PNT\\00000003.CLO\r\n"},
-        {"directory as flow file", [] { fake::addDirectory("C:\\MAIL\\OUT"); fake::addDirectory("C:\\MAIL\\OUT\\00010002.CLO"); },
-         "1:1/2", 3, "Error while creating pollfile C:\\MAIL\\OUT\\00010002.CLO\r\n"},
+        {"missing parent", [] { fake::files.erase(native("C:\\MAIL")); }, "1:1/2", 2,
+         noDirectory("C:\\MAIL\\OUT")},
+        {"hidden outbound directory", [] { addDirectory("C:\\MAIL\\OUT"); entry("C:\\MAIL\\OUT").hidden = true; },
+         "1:1/2", 2, noDirectory("C:\\MAIL\\OUT")},
+        {"file as outbound directory, point", [] { addFile("C:\\MAIL\\OUT"); }, "1:1/2.3", 2,
+         noDirectory("C:\\MAIL\\OUT\\00010002.PNT")},
+        {"file as outbound directory, node", [] { addFile("C:\\MAIL\\OUT"); }, "1:1/2", 3,
+         notCreated("C:\\MAIL\\OUT\\00010002.CLO")},
+        {"file as point directory", [] { addDirectory("C:\\MAIL\\OUT"); addFile("C:\\MAIL\\OUT\\00010002.PNT"); },
+         "1:1/2.3", 3, notCreated("C:\\MAIL\\OUT\\00010002.PNT\\00000003.CLO")},
+        {"directory as flow file", [] { addDirectory("C:\\MAIL\\OUT"); addDirectory("C:\\MAIL\\OUT\\00010002.CLO"); },
+         "1:1/2", 3, notCreated("C:\\MAIL\\OUT\\00010002.CLO")},
         {"hidden flow file", [] {
-             fake::addDirectory("C:\\MAIL\\OUT");
-             fake::addFile("C:\\MAIL\\OUT\\00010002.CLO", "mail");
-             fake::files["C:\\MAIL\\OUT\\00010002.CLO"].hidden = true; },
-         "1:1/2", 3, "Error while creating pollfile C:\\MAIL\\OUT\\00010002.CLO\r\n"},
+             addDirectory("C:\\MAIL\\OUT");
+             addFile("C:\\MAIL\\OUT\\00010002.CLO");
+             entry("C:\\MAIL\\OUT\\00010002.CLO").content = "mail";
+             entry("C:\\MAIL\\OUT\\00010002.CLO").hidden = true; },
+         "1:1/2", 3, notCreated("C:\\MAIL\\OUT\\00010002.CLO")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,14 +176,14 @@ TEST_F(Outbound, Failures) {
         EXPECT_EQ(out.exitCode, c.exitCode);
         EXPECT_EQ(tail(out), c.message);
     }
-    EXPECT_EQ(fake::files["C:\\MAIL\\OUT\\00010002.CLO"].content, "mail");
+    EXPECT_EQ(entry("C:\\MAIL\\OUT\\00010002.CLO").content, "mail");
 }
 
 TEST_F(Outbound, DirectoryMadeMeanwhileByAnotherRun) {
-    fake::madeMeanwhile = {"C:\\MAIL\\OUT", "C:\\MAIL\\OUT\\00010002.PNT"};
+    fake::madeMeanwhile = nativeAll({"C:\\MAIL\\OUT", "C:\\MAIL\\OUT\\00010002.PNT"});
     fake::Outcome out = poll("c", "1:1/2.3");
     EXPECT_EQ(out.exitCode, 0);
-    EXPECT_EQ(tail(out), "Successfully created pollfile C:\\MAIL\\OUT\\00010002.PNT\\00000003.CLO\r\n");
+    EXPECT_EQ(tail(out), created("C:\\MAIL\\OUT\\00010002.PNT\\00000003.CLO"));
 }
 
 // Another run creates the flow file between our existence test and our
@@ -180,17 +197,14 @@ TEST_F(Outbound, FlowFileMadeMeanwhileByAnotherRun) {
         int exitCode;
         std::string message;
     };
+    const std::string dosFlow = "C:\\MAIL\\OUT\\00010002.PNT\\00000003.CLO";
     const Case cases[] = {
-        {"empty poll", false, false, "", 0,
-         "Done ... (file C:\\MAIL\\OUT\\00010002.PNT\\00000003.CLO already exists)\r\n"},
-        {"with data", false, false, "mail", 0,
-         "Done ... (file C:\\MAIL\\OUT\\00010002.PNT\\00000003.CLO already exists)\r\n"},
-        {"hidden", false, true, "mail", 3,
-         "Error while creating pollfile C:\\MAIL\\OUT\\00010002.PNT\\00000003.CLO\r\n"},
-        {"a directory", true, false, "", 3,
-         "Error while creating pollfile C:\\MAIL\\OUT\\00010002.PNT\\00000003.CLO\r\n"},
+        {"empty poll", false, false, "", 0, alreadyThere(dosFlow)},
+        {"with data", false, false, "mail", 0, alreadyThere(dosFlow)},
+        {"hidden", false, true, "mail", 3, notCreated(dosFlow)},
+        {"a directory", true, false, "", 3, notCreated(dosFlow)},
     };
-    const std::string flow = "C:\\MAIL\\OUT\\00010002.PNT\\00000003.CLO";
+    const std::string flow = native(dosFlow);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
@@ -207,12 +221,12 @@ TEST_F(Outbound, FlowFileMadeMeanwhileByAnotherRun) {
 }
 
 TEST_F(Outbound, DirectoriesStayAfterLaterFailure) {
-    fake::addFile("C:\\MAIL\\OUT\\00010002.PNT");   // hidden: not reported, and not creatable
-    fake::files["C:\\MAIL\\OUT\\00010002.PNT"].hidden = true;
+    addFile("C:\\MAIL\\OUT\\00010002.PNT");   // hidden: not reported, and not creatable
+    entry("C:\\MAIL\\OUT\\00010002.PNT").hidden = true;
     fake::Outcome out = poll("c", "1:1/2.3");
     EXPECT_EQ(out.exitCode, 2);
-    EXPECT_EQ(mkdirs(), (std::vector<std::string>{"C:\\MAIL\\OUT", "C:\\MAIL\\OUT\\00010002.PNT"}));
-    EXPECT_TRUE(fake::files.at("C:\\MAIL\\OUT").directory);
+    EXPECT_EQ(mkdirs(), nativeAll({"C:\\MAIL\\OUT", "C:\\MAIL\\OUT\\00010002.PNT"}));
+    EXPECT_TRUE(fake::files.at(native("C:\\MAIL\\OUT")).directory);
 }
 
 TEST_F(Outbound, DosRefusesNamesThatAreNot83) {
@@ -233,8 +247,8 @@ TEST_F(Outbound, DosRefusesNamesThatAreNot83) {
         SCOPED_TRACE(c.base + " " + c.address);
         SetUp();
         useConfig("prime C:\\X\nother " + c.base + "\n");
-        fake::addDirectory("D:\\MAIL/OUTBOUND.00f");
-        fake::addDirectory("D:OUTBOUND.00f");
+        addDirectory("D:\\MAIL/OUTBOUND.00f");
+        addDirectory("D:OUTBOUND.00f");
         fake::Outcome out = poll("c", c.address);
         EXPECT_EQ(out.exitCode, dos && c.refusedOnDos ? 2 : 0);
     }
@@ -278,21 +292,21 @@ TEST_F(Outbound, PathsThatDoNotFit) {
         ASSERT_EQ(base.size(), c.baseLength);
         std::string extension = c.address[0] == '-' ? (dos ? ".ffff" : ".ffffffff") : ".002";
         std::string outbound = c.primary ? base : base + extension;
-        fake::addDirectory(outbound);
-        fake::addDirectory(outbound + "\\00010002.PNT");
+        addDirectory(outbound);
+        addDirectory(outbound + "\\00010002.PNT");
         useConfig(c.primary ? "p " + base + "\n" : "p C:\\X\no " + base + "\n");
         fake::Outcome out = poll("c", c.primary ? c.address : c.address + "@o");
-        std::string full = outbound + (c.address.find('.') != std::string::npos
-                                           ? "\\00010002.PNT\\00000003.CLO" : "\\00010002.CLO");
-        std::string shown = full.substr(0, c.shownLength);
+        std::string full = native(outbound + (c.address.find('.') != std::string::npos
+                                                  ? "\\00010002.PNT\\00000003.CLO" : "\\00010002.CLO"));
+        // Cut after native(): a cut name no longer shows what it was.
+        std::string cut = full.substr(0, c.shownLength);
         EXPECT_EQ(out.exitCode, c.exitCode);
         if (c.exitCode == 0) {
-            EXPECT_EQ(tail(out), "Successfully created pollfile " + full + "\r\n");
+            EXPECT_EQ(tail(out), created(full));
         } else if (c.exitCode == 2) {
-            EXPECT_EQ(tail(out), "Unable to create outbound directory " + shown +
-                                     " !!\r\nAborting ... (check your pathes)\r\n");
+            EXPECT_EQ(tail(out), noDirectory(cut));
         } else {
-            EXPECT_EQ(tail(out), "Error while creating pollfile " + shown + "\r\n");
+            EXPECT_EQ(tail(out), notCreated(cut));
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "tests/cases/tables.h"
 #include "tests/unit/fake_system.h"
+#include "tests/unit/test_support.h"
 
 namespace {
 
@@ -85,8 +86,22 @@ TEST(Console, EachTextInOneSystemCall) {
     std::string path(253, 'P');
     printConsole("Error while creating pollfile %s\r\n", path.c_str());
     EXPECT_EQ(fake::consoleWrites, 2);
-    EXPECT_EQ(fake::console, "Make sure that you have a valid config file\r\n"
-                             "Error while creating pollfile " + path + "\r\n");
+    EXPECT_EQ(fake::console, ::shown("Make sure that you have a valid config file\r\n"
+                                   "Error while creating pollfile " + path + "\r\n"));
+}
+
+// Unix gets LF for each CR LF; a CR alone, or an LF alone, stays as it is.
+TEST(Console, LineEndsOfThePort) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\r\n", "a\n"}, {"\r\n\r\n", "\n\n"}, {"a\rb", "a\rb"}, {"\r\r\n", "\r\n"},
+        {"a\nb\r", "a\nb\r"},
+    };
+    for (const auto& c : cases) {
+        fake::reset();
+        writeConsole(c.first.c_str());
+        printConsole("%s", c.first.c_str());
+        EXPECT_EQ(fake::console, posix ? c.second + c.second : c.first + c.first);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""The Unix release archive as a sysop gets it.
+
+    test_unix_package.py <quorlix-0.02-linux-x86_64.tar.gz> <source tree> <program>
+
+Checks its layout (one folder, fixed owners, modes and dates, the program
+as built, Unix text), that it is made the same way twice, and the manual
+page (lint by mandoc and groff; every message and exit code shown); then
+unpacks it and does what the manual page tells a sysop to do: install,
+configure, poll, the crontab line and the script example, with the paths
+moved into a scratch folder.
+"""
+
+import calendar
+import os
+import platform
+import re
+import shutil
+import subprocess
+import sys
+import tarfile
+import tempfile
+import time
+import unittest
+
+ARCHIVE = SOURCE = PROGRAM = None
+SKIP = 77
+RUN_TIMEOUT = 30
+
+# The release this archive is of, and the date its entries carry.
+VERSION = "0.02"
+RELEASE_DATE = "2026-12-22"
+TOP = "quorlix-0.02"
+FILES = {"quorlix": 0o755, "quorlix.1": 0o644, "quorlix.txt": 0o644, "sample.ctl": 0o644}
+BANNER = ("\n\nQuorlix v0.02 (c) 2026 The Quorlix developers\n"
+          "An extended Vendry utility for Binkley-style mailers\n\n")
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import test_package  # noqa: E402  (messages(): every text of core/messages.h)
+messages = test_package.messages
+
+
+def members():
+    with tarfile.open(ARCHIVE) as tar:
+        return {info.name: (info, tar.extractfile(info).read() if info.isfile() else None)
+                for info in tar.getmembers()}
+
+
+def manual():
+    return members()[TOP + "/quorlix.1"][1].decode("ascii")
+
+
+def plain(roff):
+    """The manual page's source with the font changes and escapes taken out."""
+    text = re.sub(r"\\f[BIRP]", "", roff)
+    return text.replace("\\-", "-").replace("\\&", "").replace("\\(aq", "'").replace("\\e", "\\")
+
+
+def blocks(roff):
+    """The no-fill examples of the manual page (.nf to .fi), as text lines."""
+    return [plain(b).strip("\n").split("\n") for b in re.findall(r"^\.nf\n(.*?)^\.fi$", roff,
+                                                                   re.M | re.S)]
+
+
+def section(roff, name):
+    return roff.split(".SH " + name + "\n", 1)[1].split("\n.SH ", 1)[0]
+
+
+class Layout(unittest.TestCase):
+    def test_names_owners_modes_dates(self):
+        entries = members()
+        self.assertEqual(sorted(entries), [TOP] + sorted(TOP + "/" + n for n in FILES))
+        released = calendar.timegm(time.strptime(RELEASE_DATE + " 00:02", "%Y-%m-%d %H:%M"))
+        for name, (info, _) in entries.items():
+            mode = 0o755 if info.isdir() else FILES[name.split("/", 1)[1]]
+            self.assertTrue(info.isdir() or info.isfile(), name)
+            self.assertEqual((info.mode, info.uid, info.gid, info.uname, info.gname),
+                             (mode, 0, 0, "root", "root"), name)
+            self.assertEqual(info.mtime, released, name)
+        self.assertEqual(os.path.basename(ARCHIVE), "quorlix-%s-%s-%s.tar.gz" % (
+            VERSION, platform.system().lower(), platform.machine()))
+
+    def test_program_is_the_built_one(self):
+        with open(PROGRAM, "rb") as f:
+            self.assertEqual(members()[TOP + "/quorlix"][1], f.read())
+
+    def test_texts_are_unix_text(self):
+        entries = members()
+        for name in ("quorlix.1", "quorlix.txt", "sample.ctl"):
+            data = entries[TOP + "/" + name][1]
+            self.assertTrue(data.endswith(b"\n"), name)
+            self.assertNotIn(b"\r", data, name)
+            self.assertNotIn(b"@QUORLIX_", data, name)
+        with open(os.path.join(SOURCE, "docs", "QUORLIX.TXT"), "rb") as f:
+            self.assertEqual(entries[TOP + "/quorlix.txt"][1], f.read().replace(b"\r\n", b"\n"))
+        for number, line in enumerate(entries[TOP + "/sample.ctl"][1].split(b"\n"), 1):
+            self.assertLessEqual(len(line), 79, "sample.ctl line %d" % number)
+
+    def test_made_the_same_way_twice(self):
+        folder = tempfile.mkdtemp(prefix="quorlix-tgz-")
+        try:
+            again = os.path.join(folder, "again.tar.gz")
+            subprocess.run([sys.executable, os.path.join(SOURCE, "packaging", "unix", "package.py"),
+                            "--output", again, "--version", VERSION, "--date", RELEASE_DATE,
+                            "--program", PROGRAM, "--source", SOURCE], check=True, timeout=60)
+            with open(ARCHIVE, "rb") as a, open(again, "rb") as b:
+                self.assertEqual(a.read(), b.read())
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+class ManualPage(unittest.TestCase):
+    def test_lint(self):
+        ran = False
+        with tempfile.NamedTemporaryFile("w", suffix=".1") as page:
+            page.write(manual())
+            page.flush()
+            for command in (["mandoc", "-T", "lint", "-W", "warning", page.name],
+                            ["groff", "-man", "-ww", "-z", page.name]):
+                if shutil.which(command[0]):
+                    ran = True
+                    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                          timeout=60)
+                    self.assertEqual((done.returncode, done.stdout.decode()), (0, ""), command[0])
+        if not ran:
+            self.skipTest("neither mandoc nor groff is installed")
+
+    def test_shows_every_message(self):
+        text = plain(manual())
+        found, _ = messages()
+        for name, message in found.items():
+            for line in message.split("\r\n"):
+                line = line.replace("(%d:%d/%d.%d@%s)", "(zone:net/node.point@DOMAIN)")
+                line = line.replace("%s", "path")
+                if line.strip():
+                    self.assertIn(line.strip(), text, "%s not in the manual page" % name)
+
+    def test_lists_every_exit_code(self):
+        _, source = messages()
+        codes = {int(n) for n in re.findall(r"exit\w+\s*=\s*(\d+)", source)}
+        listed = {int(n) for n in re.findall(r"^\.TP\n\.B (\d+)$", section(manual(), "EXIT STATUS"),
+                                             re.M)}
+        self.assertEqual(listed, codes)
+
+    def test_sections(self):
+        names = re.findall(r"^\.SH (.*)$", manual(), re.M)
+        self.assertEqual(names, ["NAME", "SYNOPSIS", "DESCRIPTION", "ARGUMENTS",
+                                 "CONFIGURATION FILE", "NAMES MADE", "OUTPUT", "EXIT STATUS",
+                                 "FILES", "EXAMPLES", "SEE ALSO"])
+
+
+class AsTheManualSays(unittest.TestCase):
+    """The examples of the manual page, run with /opt, /usr/local/bin,
+    /var/log and /var/spool/binkd in a scratch folder, as cron runs a job."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="quorlix-tgz-run-")
+        self.addCleanup(shutil.rmtree, self.root, True)
+        for sub in ("opt", "bin", "log", "spool"):
+            os.makedirs(os.path.join(self.root, sub))
+        shutil.copy(ARCHIVE, self.root)
+        self.roff = manual()
+
+    def moved(self, line):
+        for system, here in (("/opt", "opt"), ("/usr/local/bin", "bin"), ("/var/log", "log"),
+                             ("/var/spool/binkd", "spool")):
+            line = line.replace(system, os.path.join(self.root, here))
+        return line
+
+    def shell(self, lines):
+        env = {"PATH": "%s/bin:/usr/bin:/bin" % self.root, "HOME": self.root, "SHELL": "/bin/sh"}
+        return subprocess.run(["/bin/sh", "-c", "\n".join(lines)], cwd=self.root, env=env,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, start_new_session=True,
+                              timeout=RUN_TIMEOUT)
+
+    def block(self, first):
+        return next(b for b in blocks(self.roff) if b[0].startswith(first))
+
+    def spool(self, relative):
+        return os.path.join(self.root, "spool", relative)
+
+    def install(self):
+        """The installation example, with the sysop's edit of QUORLIX.CTL
+        after the copy."""
+        lines = [self.moved(line) for line in self.block("tar -xzf")]
+        at = next(i for i, line in enumerate(lines) if line.startswith("cp sample.ctl")) + 1
+        lines.insert(at, "sed -i 's|/var/spool/binkd|%s/spool|' QUORLIX.CTL" % self.root)
+        return self.shell(lines)
+
+    def test_install_and_poll(self):
+        done = self.install()
+        path = self.spool("outbound/01180001.clo")
+        self.assertEqual(done.stdout.decode(), BANNER + "Command/Flavour : Poll / Crash (2:280/1.0@)\n"
+                         "Successfully created pollfile %s\n" % path)
+        self.assertEqual(done.returncode, 0)
+        self.assertEqual(os.path.getsize(path), 0)
+        # The polls the manual page shows for its configuration.
+        for address, relative in (("1:105/42@fidozone", "outbound.001/0069002a.clo"),
+                                  ("21:1/100@othernet", "outbound.015/00010064.clo"),
+                                  ("2:280/1.5", "outbound/01180001.pnt/00000005.clo")):
+            with self.subTest(address):
+                done = self.shell(["quorlix POLL crash " + address])
+                self.assertEqual(done.returncode, 0, done.stdout)
+                self.assertTrue(os.path.isfile(self.spool(relative)), relative)
+
+    def test_crontab_line(self):
+        self.install()
+        line = self.block("30 2 * * *")[0]
+        command = self.moved(line.split(None, 5)[5])   # after the five time fields
+        self.assertEqual(self.shell([command]).stdout, b"")   # all of it in the log
+        with open(os.path.join(self.root, "log", "quorlix.log")) as f:
+            log = f.read()
+        path = self.spool("outbound/01180001.clo")
+        self.assertTrue(log.endswith(BANNER + "Command/Flavour : Poll / Crash (2:280/1.0@)\n"
+                                     "Done ... (file %s already exists)\n" % path), log)
+        self.assertEqual(len(log.split("\n")), 1 + len(BANNER.split("\n")) + 2)   # date first
+
+    def test_script_example(self):
+        self.install()
+        script = [self.moved(line) for line in self.block("quorlix POLL crash 2:280/1 >>")]
+        self.assertEqual(self.shell(script).stdout, b"")
+        shutil.rmtree(self.spool(""))   # the outbound's parent gone
+        self.assertEqual(self.shell(script).stdout, b"no poll made for 2:280/1\n")
+
+
+def main():
+    global ARCHIVE, SOURCE, PROGRAM
+    ARCHIVE, SOURCE, PROGRAM = (os.path.abspath(p) for p in sys.argv[1:4])
+    test_package.SOURCE = SOURCE
+    result = unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    sys.exit(SKIP if result.skipped else 0)
+
+
+if __name__ == "__main__":
+    main()
