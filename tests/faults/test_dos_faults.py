@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""QUORLIX.COM under DOSBox: faults, bad input and a storm of runs.
+"""QUORLIX.COM under DOSBox: faults and bad input.
 
 Two sessions. The first runs every fault case of cases.py, each from a
 program folder of its own (C:\\Pnn) whose QUORLIX.CTL names the case's
 folder; none of them may change a byte of any drive. The second runs the
-same node and flavour 50 times in a row (DOS runs one program at a time),
-then the configuration files and command tails of any bytes.
+configuration files and command tails of any bytes. (DOS runs one program
+at a time: two runs never meet between the existence test and the create.)
 """
 
 import os
@@ -17,9 +17,8 @@ import harness  # noqa: E402
 from harness import FaultSession, read_bytes, snapshot  # noqa: E402
 import cases  # noqa: E402
 import dosbox  # noqa: E402
-from texts import BANNER, already_there, created, status  # noqa: E402
+from texts import BANNER, status  # noqa: E402
 
-STORM = 50
 MARKS = {"r": "+r", "h": "+h", "s": "+s"}
 
 # Bytes a command tail cannot get through a batch file: DOSBox's batch
@@ -104,21 +103,12 @@ class DosFaults(unittest.TestCase):
             self.assertEqual(read_bytes(image), self.images[letter], letter)
 
 
-class DosLoadAndBadInput(unittest.TestCase):
+class DosBadInput(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         s = cls.session = dosbox.Session()
         cls.addClassCleanup(s.close)
         com = dosbox.built("QUORLIX_COM", "build/QUORLIX.COM")
-        # The storm: a new flow file, and one that is there and not empty.
-        s.install(com, r"STORM\QUORLIX.COM")
-        s.write(r"STORM\QUORLIX.CTL", b"alphanet C:\\STORM\\OUT\r\n")
-        s.mkdir(r"STORM\OUT")
-        s.install(com, r"KEEP\QUORLIX.COM")
-        s.write(r"KEEP\QUORLIX.CTL", b"alphanet C:\\KEEP\\OUT\r\n")
-        s.write(r"KEEP\OUT\0069002A.CLO", cases.KEPT)
-        cls.storm = [s.run(b"POLL c 1:105/42", program=program(b"STORM")) for _ in range(STORM)]
-        cls.kept = [s.run(b"POLL c 1:105/42", program=program(b"KEEP")) for _ in range(STORM)]
         # Configuration files of any bytes.
         cls.configs = cases.config_cases()
         for name, config, _, _, _, _ in cls.configs:
@@ -146,25 +136,6 @@ class DosLoadAndBadInput(unittest.TestCase):
         cls.before = snapshot(s.c)
         s.execute()
 
-    def test_storm_creates_once(self):
-        path = b"C:\\STORM\\OUT\\0069002a.CLO"
-        head = BANNER + status(b"Crash", 1, 105, 42, 0)
-        for index, run in enumerate(self.storm):
-            with self.subTest(run=index):
-                self.assertEqual(run.output, head + (created(path) if index == 0 else
-                                                     already_there(path)))
-                self.assertEqual(run.code, 0)
-        self.assertEqual(self.session.tree("STORM\\OUT"), ["0069002A.CLO"])
-        self.assertEqual(self.session.read(r"STORM\OUT\0069002A.CLO"), b"")
-
-    def test_storm_keeps_an_existing_flow_file(self):
-        head = BANNER + status(b"Crash", 1, 105, 42, 0)
-        for index, run in enumerate(self.kept):
-            with self.subTest(run=index):
-                self.assertEqual(run.output, head + already_there(b"C:\\KEEP\\OUT\\0069002a.CLO"))
-                self.assertEqual(run.code, 0)
-        self.assertEqual(self.session.read(r"KEEP\OUT\0069002A.CLO"), cases.KEPT)
-
     def test_configuration_files_of_any_bytes(self):
         for (name, _, _, status_line, tail, code), run in zip(self.configs, self.config_runs):
             with self.subTest(name.decode()):
@@ -182,7 +153,7 @@ class DosLoadAndBadInput(unittest.TestCase):
     def test_only_the_polls_were_written(self):
         after = snapshot(self.session.c)
         made = sorted(set(after) - set(self.before))
-        expected = ["STORM/OUT/0069002A.CLO"]
+        expected = []
         for name, _, _, _, _, code in self.configs:
             if code == 0:
                 expected += [name.decode() + "/OUT", name.decode() + "/OUT/00020003.CLO"]

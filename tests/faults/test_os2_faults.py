@@ -21,13 +21,15 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 from harness import NOBODY, mark, snapshot, standin_env, start_runs  # noqa: E402
 import cases  # noqa: E402
-from texts import BANNER, already_there, created, not_created, status  # noqa: E402
+from texts import BANNER, already_there, created, status  # noqa: E402
 
 ARGS = None
 DRIVES = {"C": "c", "F": "f", "E": "e", "A": "a"}
 HOST_OF_PLACE = {"plain": "c/MAIL", "readonly": "f", "hidden": "e", "marked": "a"}
 MARKS = {"r": 0x1, "h": 0x2, "s": 0x4}
-STORM = 50
+STORM = 50         # runs started at once for the bad arguments
+STORM_RUNS = 300   # ... and in a storm on one node
+STORM_POINTS = (1, 2, 3, 4, 5)
 
 
 def host(path):
@@ -99,45 +101,50 @@ class Os2Faults(unittest.TestCase):
                 self.assertRun(run, cases.expected_of(index, c), c["code"])
                 self.assertEqual(snapshot(folder), before)
 
-    def storm(self, outbound, existing=None):
-        """STORM runs at once on one node and flavour; outbound: the outbound
-        directory is there before, existing: so is a flow file of these
-        bytes."""
+    def storm(self, existing=None):
+        """STORM_RUNS runs at once, spread over the points of one node; the
+        outbound is not there before, unless existing: then the outbound,
+        the point directory and the first point's flow file holding these
+        bytes are. Every run must end with exit 0, each flow file be made
+        by exactly one run, and nothing else appear."""
         folder = self.folder()
         with open(os.path.join(folder, "prog", "QUORLIX.CTL"), "wb") as f:
             f.write(b"alphanet C:\\MAIL\\OUT\r\n")
-        flow = os.path.join(folder, "c", "MAIL", "OUT", "0069002a.CLO")
-        if outbound:
-            os.makedirs(os.path.dirname(flow))
+        outbound = os.path.join(folder, "c", "MAIL", "OUT")
+        point_dir = os.path.join(outbound, "0069002a.PNT")
         if existing is not None:
-            with open(flow, "wb") as f:
+            os.makedirs(point_dir)
+            with open(os.path.join(point_dir, "00000001.CLO"), "wb") as f:
                 f.write(existing)
+        points = [STORM_POINTS[i % len(STORM_POINTS)] for i in range(STORM_RUNS)]
         runs = start_runs(ARGS.program, folder,
-                          [(b"prog/quorlix2", [b"POLL", b"c", b"1:105/42"])] * STORM,
+                          [(b"prog/quorlix2", [b"POLL", b"c", b"1:105/42.%d" % p]) for p in points],
                           self.env(folder))
-        path = b"C:\\MAIL\\OUT\\0069002a.CLO"
-        head = BANNER + status(b"Crash", 1, 105, 42, 0)
-        allowed = {(head + already_there(path), 0), (head + not_created(path), 3)}
-        if existing is None:
-            allowed.add((head + created(path), 0))
-        outcomes = [(run.screen, run.code) for run in runs]
-        for index, outcome in enumerate(outcomes):
-            with self.subTest(run=index):
-                self.assertIn(outcome, allowed)
-                self.assertEqual(runs[index].output, b"")
+        made = dict.fromkeys(STORM_POINTS, 0)
+        for index, (point, run) in enumerate(zip(points, runs)):
+            path = b"C:\\MAIL\\OUT\\0069002a.PNT\\%08x.CLO" % point
+            head = BANNER + status(b"Crash", 1, 105, 42, point)
+            with self.subTest(run=index, point=point):
+                self.assertIn(run.screen, (head + created(path), head + already_there(path)))
+                self.assertEqual(run.code, 0)
+                self.assertEqual(run.output, b"")
+            made[point] += run.screen == head + created(path)
         self.assertEqual(os.listdir(os.path.join(folder, "c", "MAIL")), ["OUT"])
-        self.assertEqual(os.listdir(os.path.dirname(flow)), ["0069002a.CLO"])
-        made = outcomes.count((head + created(path), 0))
-        return made, harness.read_bytes(flow)
-
-    def test_storm_on_a_new_flow_file(self):
-        self.assertEqual(self.storm(outbound=True), (1, b""))
+        self.assertEqual(os.listdir(outbound), ["0069002a.PNT"])
+        self.assertEqual(sorted(os.listdir(point_dir)), ["%08x.CLO" % p for p in STORM_POINTS])
+        contents = {p: harness.read_bytes(os.path.join(point_dir, "%08x.CLO" % p))
+                    for p in STORM_POINTS}
+        return made, contents
 
     def test_storm_on_a_new_outbound(self):
-        self.assertEqual(self.storm(outbound=False), (1, b""))
+        made, contents = self.storm()
+        self.assertEqual(made, dict.fromkeys(STORM_POINTS, 1))
+        self.assertEqual(contents, dict.fromkeys(STORM_POINTS, b""))
 
     def test_storm_keeps_an_existing_flow_file(self):
-        self.assertEqual(self.storm(outbound=True, existing=cases.KEPT), (0, cases.KEPT))
+        made, contents = self.storm(existing=cases.KEPT)
+        self.assertEqual(made, {1: 0, 2: 1, 3: 1, 4: 1, 5: 1})
+        self.assertEqual(contents, {1: cases.KEPT, 2: b"", 3: b"", 4: b"", 5: b""})
 
     def test_configuration_files_of_any_bytes(self):
         for name, config, address, status_line, tail, code in cases.config_cases():
