@@ -100,9 +100,10 @@ int quorlixMain(int argc, char** argv) {
         exitProgram(exitBadCommandLine);
     }
     char programDir[pathSize];
-    // A directory that does not fit cannot be named, and the configuration
-    // must never be taken from anywhere else: readConfiguration then fails.
-    bool dirFits = takeProgramDir(programDir, argv[0] ? argv[0] : "");
+    // A directory that does not fit cannot be named, nor one of a startup
+    // that has no program path to give, and the configuration must never be
+    // taken from anywhere else: readConfiguration then fails.
+    bool dirFits = argv[0] && takeProgramDir(programDir, argv[0]);
 
     parseCommandLine(argc, argv);
     if (pollRequest.command == Invalid) {

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """quorlix2 on the stand-in under faults, bad input and load.
 
-Each case gets a fresh folder: prog/ (the program's folder, argv[0] is
-prog/quorlix2) and one host folder per drive (c/, f/, e/, a/; see
-cases.py). A failed run must leave the whole folder as it was: names,
+Each case gets a fresh folder: prog/ (the program's folder, with the
+program file, started as prog/quorlix2) and one host folder per drive (c/,
+f/, e/, a/; see cases.py). A failed run must leave the whole folder as it was: names,
 kinds, modes, attributes and bytes.
 
 Usage: test_os2_faults.py --program build/quorlix2 --scratch <folder on a
@@ -36,14 +36,19 @@ def host(path):
     return path.decode("latin-1").replace("\\", "/")
 
 
+def program_of(folder):
+    return os.path.join(folder, "prog", "quorlix2")
+
+
 class Os2Faults(unittest.TestCase):
     count = 0
 
     def folder(self, public=False):
-        """A fresh case folder. public: one that nobody can reach as well,
-        with a copy of the program (the build tree may lie in a folder only
-        root can enter); it lies in the system's temporary folder, which
-        need not keep extended attributes."""
+        """A fresh case folder with the program in prog/ (a hard link where
+        the file system allows, else a copy). public: one that nobody can
+        reach as well (the build tree may lie in a folder only root can
+        enter); it lies in the system's temporary folder, which need not
+        keep extended attributes."""
         Os2Faults.count += 1
         if public:
             folder = tempfile.mkdtemp(prefix="quorlix-faults-")
@@ -54,7 +59,9 @@ class Os2Faults(unittest.TestCase):
             folder = os.path.join(ARGS.scratch, "case%03d" % Os2Faults.count)
             shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(os.path.join(folder, "prog"))
-        if public:
+        try:
+            os.link(ARGS.program, os.path.join(folder, "prog", "quorlix2"))
+        except OSError:
             shutil.copy(ARGS.program, os.path.join(folder, "prog", "quorlix2"))
         for sub in DRIVES.values():
             os.makedirs(os.path.join(folder, sub))
@@ -64,9 +71,9 @@ class Os2Faults(unittest.TestCase):
     def env(self, folder):
         return standin_env({k: os.path.join(folder, v) for k, v in DRIVES.items()})
 
-    def run_one(self, folder, words, argv0=b"prog/quorlix2", uid=None):
-        program = os.path.join(folder, "prog", "quorlix2") if uid is not None else ARGS.program
-        return start_runs(program, folder, [(argv0, words)], self.env(folder), uid=uid)[0]
+    def run_one(self, folder, words, uid=None):
+        return start_runs(program_of(folder), folder, [(b"prog/quorlix2", words)], self.env(folder),
+                          uid=uid)[0]
 
     def assertRun(self, run, screen, code):
         self.assertEqual(run.screen, BANNER + screen)
@@ -117,7 +124,7 @@ class Os2Faults(unittest.TestCase):
             with open(os.path.join(point_dir, "00000001.CLO"), "wb") as f:
                 f.write(existing)
         points = [STORM_POINTS[i % len(STORM_POINTS)] for i in range(STORM_RUNS)]
-        runs = start_runs(ARGS.program, folder,
+        runs = start_runs(program_of(folder), folder,
                           [(b"prog/quorlix2", [b"POLL", b"c", b"1:105/42.%d" % p]) for p in points],
                           self.env(folder))
         made = dict.fromkeys(STORM_POINTS, 0)
@@ -176,7 +183,7 @@ class Os2Faults(unittest.TestCase):
         before = snapshot(folder)
         for start in range(0, len(all_cases), STORM):
             batch = all_cases[start:start + STORM]
-            runs = start_runs(ARGS.program, folder,
+            runs = start_runs(program_of(folder), folder,
                               [(argv0 or b"prog/quorlix2", words) for argv0, words, _, _ in batch],
                               self.env(folder))
             for (argv0, words, screen, code), run in zip(batch, runs):

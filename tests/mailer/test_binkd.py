@@ -263,14 +263,15 @@ class Quorlix2(MailerCase, unittest.TestCase):
         for i, c in enumerate(CASES):
             folder = self.scratch / ("run%d" % i)
             (folder / "prog").mkdir(parents=True)
+            shutil.copy(ARGS.quorlix2, folder / "prog" / "quorlix2")
             (folder / "c").mkdir()
             (folder / "prog" / "QUORLIX.CTL").write_bytes(configuration("C:"))
             env = {k: v for k, v in os.environ.items() if not k.startswith("QUORLIX_STANDIN_")}
             env["QUORLIX_STANDIN_DRIVE_C"] = str(folder / "c")
             # Without a terminal the console is lost; the exit code and the
             # tree tell what happened.
-            run = subprocess.run(["prog/quorlix2"] + c["words"], executable=ARGS.quorlix2,
-                                 cwd=folder, env=env, stdin=subprocess.DEVNULL,
+            run = subprocess.run(["prog/quorlix2"] + c["words"], cwd=folder, env=env,
+                                 executable=folder / "prog" / "quorlix2", stdin=subprocess.DEVNULL,
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                  start_new_session=True, timeout=RUN_TIMEOUT)
             self.assertEqual(run.returncode, 0, "%s: %r" % (c["words"], run.stderr))

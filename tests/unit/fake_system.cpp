@@ -92,12 +92,17 @@ void fault(const std::string& what) {
 }
 
 Outcome run(const std::string& programPath, const std::vector<std::string>& words) {
+    return run(programPath.c_str(), words);
+}
+
+Outcome run(const char* programPath, const std::vector<std::string>& words) {
     std::memset(&pollRequest, 0, sizeof pollRequest);
     std::memset(&domainTable, 0, sizeof domainTable);
-    std::vector<std::string> storage{programPath};
+    std::vector<std::string> storage{programPath ? programPath : ""};
     storage.insert(storage.end(), words.begin(), words.end());
     std::vector<char*> argv;
     for (std::string& word : storage) argv.push_back(&word[0]);
+    if (!programPath) argv[0] = nullptr;
     argv.push_back(nullptr);
     console.clear();
     consoleWrites = 0;

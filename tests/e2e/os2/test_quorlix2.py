@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """quorlix2 end to end: the real program under a pseudo-terminal.
 
-Each run gets a fresh folder: the program's own folder prog/ (its name is
-handed over as argv[0], so QUORLIX.CTL is looked for there), a folder c/
+Each run gets a fresh folder: the program's own folder prog/ (the program
+file is linked there, and QUORLIX.CTL is looked for beside it), a folder c/
 mapped as drive C: of the stand-in, and the folder itself as the current
 directory. What reaches the screen (the pty, set to pass bytes unchanged) is
 compared byte for byte, with the exit code; standard output and standard
@@ -95,14 +95,30 @@ class Run:
         self.screen, self.stdout, self.stderr, self.code = screen, stdout, stderr, code
 
 
-def run_program(folder, words, argv0="prog/quorlix2", terminal=True, stdout=None, env_extra=None):
+def install_program(path):
+    """The program file at path: a hard link to the built one where the
+    file system allows it, else a copy."""
+    path.parent.mkdir(parents=True, exist_ok=True)
+    try:
+        os.link(ARGS.program, path)
+    except OSError:
+        shutil.copy2(ARGS.program, path)
+
+
+def run_program(folder, words, argv0="prog/quorlix2", program=None, cwd=None, terminal=True,
+                stdout=None, env_extra=None):
+    """Starts the program file program (default prog/quorlix2 of the
+    folder; "" to look argv0 up in PATH as a shell does) with argv0 as its
+    name, in cwd (default the folder)."""
     env = {k: v for k, v in os.environ.items() if not k.startswith("QUORLIX_STANDIN_")}
     env["QUORLIX_STANDIN_DRIVE_C"] = str(folder / "c")
     env.update(env_extra or {})
+    executable = None if program == "" else str(program or folder / "prog" / "quorlix2")
+    cwd = cwd or folder
     out = stdout if stdout is not None else subprocess.PIPE
     if not terminal:
         # A new session without a terminal: what it shows is lost.
-        process = subprocess.Popen([argv0] + words, executable=ARGS.program, cwd=folder, env=env,
+        process = subprocess.Popen([argv0] + words, executable=executable, cwd=cwd, env=env,
                                    stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.PIPE,
                                    start_new_session=True)
         got_out, got_err = process.communicate(timeout=RUN_TIMEOUT)
@@ -117,7 +133,7 @@ def run_program(folder, words, argv0="prog/quorlix2", terminal=True, stdout=None
         fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
 
     try:
-        process = subprocess.Popen([argv0] + words, executable=ARGS.program, cwd=folder, env=env,
+        process = subprocess.Popen([argv0] + words, executable=executable, cwd=cwd, env=env,
                                    stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.PIPE,
                                    start_new_session=True, preexec_fn=take_terminal,
                                    pass_fds=(slave,))
@@ -153,10 +169,17 @@ def run_program(folder, words, argv0="prog/quorlix2", terminal=True, stdout=None
 # Each case: the words after the program name, what the screen shows after
 # the banner, the exit code; optionally a configuration (default CONFIG,
 # None for none), a setup of the folder, checks of the files afterwards and
-# another argv[0].
-def case(name, words, screen, code, config=CONFIG, setup=None, check=None, argv0=None):
+# another place for the program file (relative to the folder; it is then
+# started by its bare name).
+def case(name, words, screen, code, config=CONFIG, setup=None, check=None, program=None):
     return dict(name=name, words=words, screen=screen, code=code, config=config, setup=setup,
-                check=check, argv0=argv0)
+                check=check, program=program)
+
+
+def program_folder(length):
+    """A folder on drive C: whose OS/2 name with its closing backslash is
+    length characters: C:\\, 200 characters, \\, the rest, \\."""
+    return "c/" + "P" * 200 + "/" + "Q" * (length - 205)
 
 
 def empty_file(relative):
@@ -246,18 +269,20 @@ CONFIG_CASES = [
     case("zone 0 takes the first entry", ["POLL", "n", "0:1/100@betanet"],
          status("Normal (0:1/100.0@BETANET)") + created(OUT + "\\00010064.FLO"), 0,
          check=empty_file("c/mail/OUT/00010064.FLO")),
+    # 242 characters and QUORLIX.CTL make 253; a folder that leaves no room
+    # for the name cannot be named, and none elsewhere is read instead.
     case("program folder of 242 characters", ["POLL", "c", "1:105/42"],
-         status("Crash (1:105/42.0@)") + created(OUT + "\\0069002a.CLO"), 0,
-         argv0="P" * 200 + "/" + "Q" * 40 + "/quorlix2",
-         setup=make("P" * 200 + "/" + "Q" * 40 + "/QUORLIX.CTL", CONFIG)),
+         status("Crash (1:105/42.0@)") + created(OUT + "\\0069002a.CLO"), 0, config=None,
+         program=program_folder(242) + "/quorlix2",
+         setup=make(program_folder(242) + "/QUORLIX.CTL", CONFIG)),
     case("program folder of 243 characters", ["POLL", "c", "1:105/42"],
-         status("Crash (1:105/42.0@)") + NO_CONFIG, 1,
-         argv0="P" * 200 + "/" + "Q" * 41 + "/quorlix2",
-         setup=all_of(make("P" * 200 + "/" + "Q" * 41 + "/QUORLIX.CTL", CONFIG),
-                      make("QUORLIX.CTL", CONFIG))),
+         status("Crash (1:105/42.0@)") + NO_CONFIG, 1, program=program_folder(243) + "/quorlix2",
+         setup=all_of(make(program_folder(243) + "/QUORLIX.CTL", CONFIG),
+                      make("QUORLIX.CTL", CONFIG), make("prog/QUORLIX.CTL", CONFIG))),
     case("program folder longer than 253 characters", ["POLL", "c", "1:105/42"],
-         status("Crash (1:105/42.0@)") + NO_CONFIG, 1, argv0="x" * 300 + "/quorlix2",
-         setup=make("QUORLIX.CTL", CONFIG)),
+         status("Crash (1:105/42.0@)") + NO_CONFIG, 1, program=program_folder(265) + "/quorlix2",
+         setup=all_of(make(program_folder(265) + "/QUORLIX.CTL", CONFIG),
+                      make("QUORLIX.CTL", CONFIG))),
 ]
 
 POLL_CASES = [
@@ -322,7 +347,7 @@ class Quorlix2(unittest.TestCase):
         Quorlix2.count += 1
         folder = Path(ARGS.scratch) / ("run%03d" % Quorlix2.count)
         shutil.rmtree(folder, ignore_errors=True)
-        (folder / "prog").mkdir(parents=True)
+        install_program(folder / "prog" / "quorlix2")
         (folder / "c" / "mail").mkdir(parents=True)
         return folder
 
@@ -335,8 +360,12 @@ class Quorlix2(unittest.TestCase):
                     (folder / "prog" / "QUORLIX.CTL").write_bytes(c["config"])
                 if c["setup"]:
                     c["setup"](folder)
-                argv0 = c["argv0"] or "prog/quorlix2"
-                run = run_program(folder, c["words"], argv0=argv0)
+                if c["program"]:
+                    install_program(folder / c["program"])
+                    run = run_program(folder, c["words"], argv0="quorlix2",
+                                      program=folder / c["program"])
+                else:
+                    run = run_program(folder, c["words"])
                 self.assertEqual(run.screen, head + c["screen"])
                 self.assertEqual(run.code, c["code"])
                 self.assertEqual((run.stdout, run.stderr), (b"", b""))
@@ -375,19 +404,42 @@ class Quorlix2(unittest.TestCase):
         self.assertEqual((run.stdout, run.stderr), (b"", b""))
         self.assertEqual((folder / "c/mail/OUT/0069002a.PNT/00000007.CLO").read_bytes(), b"")
 
-    def test_program_named_from_the_root(self):
-        # The host's full path, as a shell hands it over, becomes a name from
-        # the root of the current drive, which is the host's own here.
+    def test_configuration_beside_the_program_however_started(self):
+        # Through PATH a starter hands over the bare name, and a relative
+        # name means something only from where it was typed; the current
+        # directory holds a QUORLIX.CTL of something else each time.
         folder = self.folder()
         (folder / "prog" / "QUORLIX.CTL").write_bytes(CONFIG)
-        run = run_program(folder, ["POLL", "c", "1:105/42"], argv0=str(folder / "prog" / "quorlix2"))
-        self.assertEqual(run.screen, banner() + status("Crash (1:105/42.0@)") +
-                         created(OUT + "\\0069002a.CLO"))
-        self.assertEqual(run.code, 0)
-        # Run from inside drive C:, the same name is taken from C:'s root.
-        inside = folder / "c" / "mail"
-        run = run_program(inside, ["POLL", "c", "1:105/42"], argv0=str(folder / "prog" / "quorlix2"),
-                          env_extra={"QUORLIX_STANDIN_DRIVE_C": str(folder / "c")})
+        elsewhere = folder / "elsewhere"
+        elsewhere.mkdir()
+        (elsewhere / "QUORLIX.CTL").write_bytes(b"alphanet C:\\DECOY\r\n")
+        path = str(folder / "prog") + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin")
+        starts = [
+            ("through PATH", "1:105/42", dict(argv0="quorlix2", program="",
+                                              env_extra={"PATH": path})),
+            ("by a relative name", "1:105/43", dict(argv0="../prog/quorlix2")),
+            ("by the host's full path", "1:105/44", dict(argv0=str(folder / "prog" / "quorlix2"))),
+        ]
+        for how, address, start in starts:
+            with self.subTest(how):
+                run = run_program(folder, ["POLL", "c", address], cwd=elsewhere, **start)
+                flow = "%04x%04x.CLO" % (105, int(address.split("/")[1]))
+                self.assertEqual(run.screen, banner() + status("Crash (%s.0@)" % address) +
+                                 created(OUT + "\\" + flow))
+                self.assertEqual(run.code, 0)
+                self.assertEqual((folder / "c/mail/OUT" / flow).read_bytes(), b"")
+        self.assertFalse((folder / "c" / "DECOY").exists())
+
+    def test_program_on_no_drive(self):
+        # Its file is named from the root of the current drive: the host's
+        # own root when the current directory lies on no drive (above);
+        # from inside drive C:, that name is taken from C:'s root, where no
+        # such file is, whatever the starter handed over.
+        folder = self.folder()
+        (folder / "prog" / "QUORLIX.CTL").write_bytes(CONFIG)
+        (folder / "c" / "mail" / "QUORLIX.CTL").write_bytes(CONFIG)
+        run = run_program(folder, ["POLL", "c", "1:105/42"], argv0=str(folder / "prog" / "quorlix2"),
+                          cwd=folder / "c" / "mail")
         self.assertEqual(run.screen, banner() + status("Crash (1:105/42.0@)") + NO_CONFIG)
         self.assertEqual(run.code, 1)
 
