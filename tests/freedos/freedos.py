@@ -102,25 +102,25 @@ class Disk:
 
     def __init__(self, image, offset=0):
         self.image = image
-        self.spec = "%s@@%d" % (image, offset) if offset else image
+        self.target = "%s@@%d" % (image, offset) if offset else image
 
     def mkdir(self, path, attributes=""):
-        tool(["mmd", "-i", self.spec, dos_name(path)])
+        tool(["mmd", "-i", self.target, dos_name(path)])
         self.mark(path, attributes)
 
     def write(self, path, data, attributes=""):
-        tool(["mcopy", "-o", "-i", self.spec, "-", dos_name(path)], data)
+        tool(["mcopy", "-o", "-i", self.target, "-", dos_name(path)], data)
         self.mark(path, attributes)
 
     def mark(self, path, attributes):
         if attributes:
-            tool(["mattrib", "-i", self.spec] + ["+" + a for a in attributes] + [dos_name(path)])
+            tool(["mattrib", "-i", self.target] + ["+" + a for a in attributes] + [dos_name(path)])
 
     def read(self, path):
-        return tool(["mtype", "-i", self.spec, dos_name(path)])
+        return tool(["mtype", "-i", self.target, dos_name(path)])
 
     def exists(self, path):
-        return subprocess.run(["mdir", "-i", self.spec, dos_name(path)], stdout=subprocess.DEVNULL,
+        return subprocess.run(["mdir", "-i", self.target, dos_name(path)], stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL, timeout=TOOL_TIMEOUT,
                               env=dict(os.environ, MTOOLS_SKIP_CHECK="1")).returncode == 0
 
@@ -128,7 +128,7 @@ class Disk:
         """Every entry below a folder, hidden ones too: {DOS path relative
         to the root, upper case: (None for a directory or its bytes, the
         attribute letters of RHS)}. The folder itself must exist."""
-        tool(["mattrib", "-i", self.spec, dos_name(path)])
+        tool(["mattrib", "-i", self.target, dos_name(path)])
         kinds = {}
         for line in self._listing(["mdir", "-/", "-a", "-b", dos_name(path)]).splitlines():
             name = line.decode("latin-1").strip()
@@ -148,7 +148,7 @@ class Disk:
     def _listing(self, command):
         """mtools' listing. Both tools end with an error when a folder holds
         no file (though mattrib has then listed its directories)."""
-        result = subprocess.run(command[:1] + ["-i", self.spec] + command[1:],
+        result = subprocess.run(command[:1] + ["-i", self.target] + command[1:],
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 timeout=TOOL_TIMEOUT, env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
         if result.returncode != 0 and b"not found" not in result.stderr:
