@@ -163,6 +163,20 @@ std::string ResolvedName::hostPath() const {
     return joinPath(parent, exists ? found : given);
 }
 
+std::string os2NameOf(const std::string& hostPath) {
+    Drives drives = readDrives();
+    int letter = -1;
+    for (int i = 0; i < 26; ++i) {
+        const std::string& root = drives.root[i];
+        if (root.empty() || !insideDirectory(hostPath, root)) continue;
+        if (letter < 0 || root.size() > drives.root[letter].size()) letter = i;
+    }
+    Location location = splitBelow(letter < 0 ? "/" : drives.root[letter], hostPath);
+    std::string name = letter < 0 ? "" : std::string(1, (char)('A' + letter)) + ":";
+    for (const std::string& component : location.below) name += "\\" + component;
+    return name;
+}
+
 bool listDirectory(const std::string& directory, std::vector<std::string>* names) {
     names->clear();
     DIR* dir = opendir(directory.c_str());

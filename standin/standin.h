@@ -28,6 +28,16 @@ struct ResolvedName {
 // to exist as a directory. NO_ERROR, or the code OS/2 gives for the path.
 APIRET resolveName(const char* name, ResolvedName* out);
 
+// The OS/2 name of an existing host entry under the drive settings: the
+// drive whose folder holds it (the deepest, if mappings nest) and the path
+// below, as X:\DIR\NAME; where no drive holds it, the host path as a name
+// from the root of the current drive, \DIR\NAME.
+std::string os2NameOf(const std::string& hostPath);
+
+// The program file DosQueryModuleName names: the host path of the running
+// executable unless a loader sets another (tests/lx/lx_run runs an LX file).
+void setProgramFile(const std::string& hostPath);
+
 // The names in a host directory, "." and ".." left out, in byte order.
 bool listDirectory(const std::string& directory, std::vector<std::string>* names);
 

@@ -49,6 +49,8 @@
         .set    pspEnvironment, 0x2c
         .set    pspTailLength, 0x80
         .set    pspTail, 0x81
+        .set    setVector, 0x25         # int 21h: set interrupt vector
+        .set    criticalError, 0x24     # the vector DOS calls on a disk error
         .set    pathCapacity, 256       # 255 characters and the NUL
         .set    tailCapacity, 128       # 127 characters and the NUL
 
@@ -61,6 +63,16 @@ dosCommandTail: .space  tailCapacity
         .globl  _start
 _start:
         cld
+        # A write-protected or empty floppy, a drive that is not ready or a
+        # failing network drive makes DOS call interrupt 24h, whose default
+        # handler asks "Abort, Retry, Ignore, Fail?" and waits for a key, and
+        # nobody is at the keyboard. Ours answers Fail (DOS 3.0 on): the call
+        # that met the error fails, and the run ends with its own message and
+        # exit code. DOS restores the old vector from the PSP at the end.
+        # (The processor check ran before, in the unpacking stub.)
+        movw    $setVector << 8 | criticalError, %ax
+        movw    $failDiskError, %dx     # DS is our segment
+        int     $0x21
         # .bss is not in the file: DOS leaves whatever lay in memory there.
         # Zeroed, it also ends both texts below with their NUL.
         movw    $__bss_start, %di
@@ -113,6 +125,12 @@ _start:
         # dosStart ends the process; should it ever come back, end here.
         movw    $0x4cff, %ax
         int     $0x21
+
+# The interrupt 24h handler: AL = 3 is Fail. Every other register, and the
+# flags through IRET, go back to DOS as they came.
+failDiskError:
+        movb    $3, %al
+        iretw
 
 # g++ may emit calls to these two for copies and clears of records. Each in
 # its own section, so that the linker drops the one nothing calls. The build

@@ -37,12 +37,14 @@ typedef USHORT APIRET16;         // a VIOCALLS return code
 typedef unsigned char* PSZ;      // a NUL-terminated name
 typedef const unsigned char* PCSZ;
 typedef CHAR* PCH;               // bytes with a count, not terminated
+typedef CHAR* PCHAR;
 
 typedef ULONG HFILE;             // file handle
 typedef HFILE* PHFILE;
 typedef ULONG HDIR;              // search handle
 typedef HDIR* PHDIR;
 typedef USHORT HVIO;             // video handle; 0 is the screen of the session
+typedef ULONG HMODULE;           // a loaded module: the program or a DLL
 
 // Extended attributes are never passed; only the null pointer is.
 struct EAOP2;
@@ -90,6 +92,35 @@ const ULONG FILE_SYSTEM = 0x0004;
 const ULONG FILE_DIRECTORY = 0x0010;
 const ULONG FILE_ARCHIVED = 0x0020;
 
+// What DosGetInfoBlocks hands out: the records OS/2 keeps for the calling
+// thread and its process. Only pib_hmte is read here.
+struct TIB2 {
+    ULONG tib2_ultid;            // thread id
+    ULONG tib2_ulpri;            // priority
+    ULONG tib2_version;
+    USHORT tib2_usMCCount;
+    USHORT tib2_fMCForceFlag;
+};
+struct TIB {
+    PVOID tib_pexchain;          // head of the exception handler chain
+    PVOID tib_pstack;            // base of the thread's stack
+    PVOID tib_pstacklimit;       // end of the thread's stack
+    TIB2* tib_ptib2;
+    ULONG tib_version;
+    ULONG tib_ordinal;
+};
+struct PIB {
+    ULONG pib_ulpid;             // process id
+    ULONG pib_ulppid;            // parent's process id
+    HMODULE pib_hmte;            // the module of the program's own .EXE
+    PCHAR pib_pchcmd;            // the command-line block
+    PCHAR pib_pchenv;            // the environment
+    ULONG pib_flstatus;
+    ULONG pib_ultype;            // kind of session: full-screen, window, ...
+};
+typedef TIB* PTIB;
+typedef PIB* PPIB;
+
 const HDIR HDIR_SYSTEM = 1;
 const HDIR HDIR_CREATE = (HDIR)-1;   // ask DosFindFirst for a new handle
 const ULONG FIL_STANDARD = 1;
@@ -124,6 +155,7 @@ const APIRET ERROR_ACCESS_DENIED = 5;
 const APIRET ERROR_INVALID_HANDLE = 6;
 const APIRET ERROR_NOT_ENOUGH_MEMORY = 8;
 const APIRET ERROR_INVALID_ACCESS = 12;
+const APIRET ERROR_BAD_LENGTH = 24;
 const APIRET ERROR_INVALID_DRIVE = 15;
 const APIRET ERROR_NO_MORE_FILES = 18;
 const APIRET ERROR_READ_FAULT = 30;
@@ -151,6 +183,10 @@ APIRET OS2API DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction,
                       ULONG fsOpenMode, PEAOP2 peaop2);
 APIRET OS2API DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
 APIRET OS2API DosClose(HFILE hFile);
+APIRET OS2API DosGetInfoBlocks(PTIB* pptib, PPIB* pppib);
+// The fully qualified name of a module's file, NUL-terminated, into a
+// buffer of cbName bytes; ERROR_BAD_LENGTH when it does not fit.
+APIRET OS2API DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch);
 // With one thread in the process, neither action returns.
 [[noreturn]] VOID OS2API DosExit(ULONG action, ULONG result);
 

@@ -9,15 +9,21 @@
 //   quorlix2                  00   POLL h 1:2/3               00    00
 //
 // The name is what the starting program gave (CMD.EXE gives it as typed,
-// with or without path and extension); the core takes the directory of
-// QUORLIX.CTL from it, so it becomes argv[0] unchanged. The argument text
-// is everything after the name, blanks and TABs included; CMD.EXE usually
-// starts it with the blank that followed the name. A block with no
-// argument text at all ends after the name's NUL with a second NUL.
+// with or without path and extension). The core takes the directory of
+// QUORLIX.CTL from argv[0], so a bare name started through PATH would send
+// it to the current directory, where a QUORLIX.CTL of something else may
+// lie: argv[0] is the fully qualified name of the program's own file, which
+// OS/2 keeps for its module, and the name as given only when OS/2 cannot
+// tell that (DosGetInfoBlocks gives the program's module handle,
+// DosQueryModuleName its file). The argument text is everything after the
+// name, blanks and TABs included; CMD.EXE usually starts it with the blank
+// that followed the name. A block with no argument text at all ends after
+// the name's NUL with a second NUL.
 #include "platform/os2/startup.h"
 
 #include "core/driver.h"
 #include "platform/args.h"
+#include "platform/os2/os2.h"
 #include "platform/platform.h"
 
 namespace {
@@ -30,6 +36,7 @@ const int maxWords = 64;
 
 char arguments[argumentCapacity];
 char* words[maxWords + 1];
+char programFile[CCHMAXPATH];
 
 // Copies the argument text; a word the buffer cuts is dropped whole, so a
 // shortened address can never name another node.
@@ -45,6 +52,21 @@ void copyArguments(const char* text) {
     arguments[n] = '\0';
 }
 
+// The program's own file; the name as given only when OS/2 cannot tell.
+// A name longer than any OS/2 name (only a host name on the stand-in can
+// be) is no reason to fall back: the given name may be a bare one, meaning
+// the current directory. Then no folder is named and no QUORLIX.CTL read.
+const char* programPath(const char* givenName) {
+    PTIB thread = nullptr;
+    PPIB process = nullptr;
+    if (DosGetInfoBlocks(&thread, &process) != NO_ERROR || !process) return givenName;
+    APIRET rc = DosQueryModuleName(process->pib_hmte, sizeof programFile, programFile);
+    if (rc == ERROR_BAD_LENGTH) return nullptr;
+    if (rc != NO_ERROR) return givenName;
+    programFile[sizeof programFile - 1] = '\0';
+    return programFile;
+}
+
 }  // namespace
 
 [[noreturn]] void os2Start(const char* commandLine) {
@@ -53,8 +75,9 @@ void copyArguments(const char* text) {
     while (*text) ++text;
     ++text;   // the argument text, or the block's closing NUL
     copyArguments(text);
-    // The core never writes into the argument strings.
-    words[0] = const_cast<char*>(programName);
+    // The core never writes into the argument strings; a null argv[0]
+    // names no folder.
+    words[0] = const_cast<char*>(programPath(programName));
     int argc = splitArguments(arguments, words, 1, maxWords);
     words[argc] = nullptr;
     exitProgram((QInt)quorlixMain(argc, words));

@@ -245,8 +245,9 @@ def long_argument_cases():
         # A cut address is dropped, never shortened into another node's.
         (None, [b"POLL", b"c", b"1:2/3" + LONG], USAGE, 99),
         (None, [LONG * 20], USAGE, 99),
-        # A program folder far past 253 characters: the file beside the
-        # program cannot be named, and none elsewhere is read instead.
+        # A program name far past 253 characters, as a starter may hand
+        # one over: the program's own file counts, with no QUORLIX.CTL
+        # beside it, and none elsewhere is read instead.
         (b"/".join([b"d" * 200] * 25) + b"/quorlix2", words, node, 1),
         (LONG.replace(b"/", b"_") + b"/quorlix2", words, node, 1),
     ]]

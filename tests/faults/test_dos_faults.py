@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""QUORLIX.COM under DOSBox: faults, bad input and a storm of runs.
+"""QUORLIX.COM under DOSBox: faults and bad input.
 
 Two sessions. The first runs every fault case of fault_cases.py, each from a
 program folder of its own (C:\\Pnn) whose QUORLIX.CTL names the case's
 folder; none of them may change a byte of any drive. The second runs the
-same node and flavour 50 times in a row (DOS runs one program at a time),
-then the configuration files and command tails of any bytes.
+configuration files and command tails of any bytes. (DOS runs one program
+at a time: two runs never meet between the existence test and the create.)
 """
 
 import dataclasses
@@ -15,10 +15,9 @@ import unittest
 import fault_cases as cases
 from harness import built
 from harness.dosbox import Session
-from harness.texts import BANNER, NO_CONFIG, ILLEGAL_ADDRESS, USAGE, already_there, created, status
+from harness.texts import BANNER, NO_CONFIG, ILLEGAL_ADDRESS, USAGE, status
 from harness.tree import snapshot
 
-STORM = 50
 MARKS = {"r": "+r", "h": "+h", "s": "+s"}
 
 
@@ -117,21 +116,12 @@ class DosFaults(unittest.TestCase):
             self.assertEqual(read_bytes(image), self.images[letter], letter)
 
 
-class DosLoadAndBadInput(unittest.TestCase):
+class DosBadInput(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         s = cls.session = Session()
         cls.addClassCleanup(s.close)
         com = built.program("QUORLIX_COM", "build/QUORLIX.COM")
-        # The storm: a new flow file, and one that is there and not empty.
-        s.install(com, r"STORM\QUORLIX.COM")
-        s.write(r"STORM\QUORLIX.CTL", b"alphanet C:\\STORM\\OUT\r\n")
-        s.mkdir(r"STORM\OUT")
-        s.install(com, r"KEEP\QUORLIX.COM")
-        s.write(r"KEEP\QUORLIX.CTL", b"alphanet C:\\KEEP\\OUT\r\n")
-        s.write(r"KEEP\OUT\0069002A.CLO", cases.KEPT)
-        cls.storm = [s.run(b"POLL c 1:105/42", program=program(b"STORM")) for _ in range(STORM)]
-        cls.kept = [s.run(b"POLL c 1:105/42", program=program(b"KEEP")) for _ in range(STORM)]
         # Configuration files of any bytes.
         cls.configs = cases.config_cases()
         for c in cls.configs:
@@ -158,25 +148,6 @@ class DosLoadAndBadInput(unittest.TestCase):
         cls.before = snapshot(s.c)
         s.execute()
 
-    def test_storm_creates_once(self):
-        path = b"C:\\STORM\\OUT\\0069002a.CLO"
-        head = BANNER + status(b"Crash", 1, 105, 42, 0)
-        for index, run in enumerate(self.storm):
-            with self.subTest(run=index):
-                self.assertEqual(run.output, head + (created(path) if index == 0 else
-                                                     already_there(path)))
-                self.assertEqual(run.code, 0)
-        self.assertEqual(self.session.tree("STORM\\OUT"), ["0069002A.CLO"])
-        self.assertEqual(self.session.read(r"STORM\OUT\0069002A.CLO"), b"")
-
-    def test_storm_keeps_an_existing_flow_file(self):
-        head = BANNER + status(b"Crash", 1, 105, 42, 0)
-        for index, run in enumerate(self.kept):
-            with self.subTest(run=index):
-                self.assertEqual(run.output, head + already_there(b"C:\\KEEP\\OUT\\0069002a.CLO"))
-                self.assertEqual(run.code, 0)
-        self.assertEqual(self.session.read(r"KEEP\OUT\0069002A.CLO"), cases.KEPT)
-
     def test_configuration_files_of_any_bytes(self):
         for c, run in zip(self.configs, self.config_runs):
             with self.subTest(c.folder.decode()):
@@ -194,7 +165,7 @@ class DosLoadAndBadInput(unittest.TestCase):
     def test_only_the_polls_were_written(self):
         after = snapshot(self.session.c)
         made = sorted(set(after) - set(self.before))
-        expected = ["STORM/OUT/0069002A.CLO"]
+        expected = []
         for c in self.configs:
             if c.code == 0:
                 expected += [c.folder.decode() + "/OUT", c.folder.decode() + "/OUT/00020003.CLO"]

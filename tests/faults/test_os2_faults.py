@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """quorlix2 on the stand-in under faults, bad input and load.
 
-Each case gets a fresh folder: prog/ (the program's folder, argv[0] is
-prog/quorlix2) and one host folder per drive (c/, f/, e/, a/; see
-fault_cases.py). A failed run must leave the whole folder as it was: names,
+Each case gets a fresh folder: prog/ (the program's folder, with the
+program file, started as prog/quorlix2) and one host folder per drive (c/,
+f/, e/, a/; see fault_cases.py). A failed run must leave the whole folder as it was: names,
 kinds, modes, attributes and bytes.
 
 CTest gives the program in QUORLIX2 and, in QUORLIX_SCRATCH, a folder on a
@@ -18,7 +18,7 @@ import unittest
 import fault_cases as cases
 from harness import built, standin, terminal
 from harness.terminal import Start
-from harness.texts import BANNER, already_there, created, not_created, status
+from harness.texts import BANNER, already_there, created, status
 from harness.tree import snapshot
 
 PROGRAM = built.program("QUORLIX2", "build/quorlix2")
@@ -27,7 +27,9 @@ NOBODY = 65534   # root ignores Unix permissions: a read-only folder binds only 
 DRIVES = {"C": "c", "F": "f", "E": "e", "A": "a"}
 HOST_OF_PLACE = {"plain": "c/MAIL", "readonly": "f", "hidden": "e", "marked": "a"}
 MARKS = {"r": standin.READ_ONLY, "h": standin.HIDDEN, "s": standin.SYSTEM}
-STORM = 50
+STORM = 50         # runs started at once for the bad arguments
+STORM_RUNS = 300   # ... and in a storm on one node
+STORM_POINTS = (1, 2, 3, 4, 5)
 
 
 def setUpModule():
@@ -39,14 +41,24 @@ def host(path):
     return path.decode("latin-1").replace("\\", "/")
 
 
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def program_of(folder):
+    return os.path.join(folder, "prog", "quorlix2")
+
+
 class Os2Faults(unittest.TestCase):
     count = 0
 
     def folder(self, public=False):
-        """A fresh case folder. public: one that nobody can reach as well,
-        with a copy of the program (the build tree may lie in a folder only
-        root can enter); it lies in the system's temporary folder, which
-        need not keep extended attributes."""
+        """A fresh case folder with the program in prog/ (a hard link where
+        the file system allows, else a copy). public: one that nobody can
+        reach as well (the build tree may lie in a folder only root can
+        enter); it lies in the system's temporary folder, which need not
+        keep extended attributes."""
         Os2Faults.count += 1
         if public:
             folder = tempfile.mkdtemp(prefix="quorlix-faults-")
@@ -55,7 +67,9 @@ class Os2Faults(unittest.TestCase):
         else:
             folder = os.path.join(SCRATCH, "case%03d" % Os2Faults.count)
         os.makedirs(os.path.join(folder, "prog"))
-        if public:
+        try:
+            os.link(PROGRAM, os.path.join(folder, "prog", "quorlix2"))
+        except OSError:
             shutil.copy(PROGRAM, os.path.join(folder, "prog", "quorlix2"))
         for sub in DRIVES.values():
             os.makedirs(os.path.join(folder, sub))
@@ -66,9 +80,8 @@ class Os2Faults(unittest.TestCase):
         return standin.environment({k: os.path.join(folder, v) for k, v in DRIVES.items()})
 
     def run_one(self, folder, words, uid=None):
-        program = os.path.join(folder, "prog", "quorlix2") if uid is not None else PROGRAM
-        return terminal.run(program, words, folder, self.env(folder), argv0=b"prog/quorlix2",
-                            uid=uid)
+        return terminal.run(program_of(folder), words, folder, self.env(folder),
+                            argv0=b"prog/quorlix2", uid=uid)
 
     def assertRun(self, run, screen, code):
         self.assertEqual(run.screen, BANNER + screen)
@@ -103,46 +116,50 @@ class Os2Faults(unittest.TestCase):
                 self.assertRun(run, c.expected(index), c.code)
                 self.assertEqual(snapshot(folder), before)
 
-    def storm(self, outbound, existing=None):
-        """STORM runs at once on one node and flavour; outbound: the outbound
-        directory is there before, existing: so is a flow file of these
-        bytes."""
+    def storm(self, existing=None):
+        """STORM_RUNS runs at once, spread over the points of one node; the
+        outbound is not there before, unless existing: then the outbound,
+        the point directory and the first point's flow file holding these
+        bytes are. Every run must end with exit 0, each flow file be made
+        by exactly one run, and nothing else appear."""
         folder = self.folder()
         with open(os.path.join(folder, "prog", "QUORLIX.CTL"), "wb") as f:
             f.write(b"alphanet C:\\MAIL\\OUT\r\n")
-        flow = os.path.join(folder, "c", "MAIL", "OUT", "0069002a.CLO")
-        if outbound:
-            os.makedirs(os.path.dirname(flow))
+        outbound = os.path.join(folder, "c", "MAIL", "OUT")
+        point_dir = os.path.join(outbound, "0069002a.PNT")
         if existing is not None:
-            with open(flow, "wb") as f:
+            os.makedirs(point_dir)
+            with open(os.path.join(point_dir, "00000001.CLO"), "wb") as f:
                 f.write(existing)
-        runs = terminal.run_together(PROGRAM, folder,
-                                     [Start(b"prog/quorlix2", [b"POLL", b"c", b"1:105/42"])] * STORM,
-                                     self.env(folder))
-        path = b"C:\\MAIL\\OUT\\0069002a.CLO"
-        head = BANNER + status(b"Crash", 1, 105, 42, 0)
-        allowed = {(head + already_there(path), 0), (head + not_created(path), 3)}
-        if existing is None:
-            allowed.add((head + created(path), 0))
-        outcomes = [(run.screen, run.code) for run in runs]
-        for index, outcome in enumerate(outcomes):
-            with self.subTest(run=index):
-                self.assertIn(outcome, allowed)
-                self.assertEqual((runs[index].stdout, runs[index].stderr), (b"", b""))
+        points = [STORM_POINTS[i % len(STORM_POINTS)] for i in range(STORM_RUNS)]
+        runs = terminal.run_together(
+            program_of(folder), folder,
+            [Start(b"prog/quorlix2", [b"POLL", b"c", b"1:105/42.%d" % p]) for p in points],
+            self.env(folder))
+        made = dict.fromkeys(STORM_POINTS, 0)
+        for index, (point, run) in enumerate(zip(points, runs)):
+            path = b"C:\\MAIL\\OUT\\0069002a.PNT\\%08x.CLO" % point
+            head = BANNER + status(b"Crash", 1, 105, 42, point)
+            with self.subTest(run=index, point=point):
+                self.assertIn(run.screen, (head + created(path), head + already_there(path)))
+                self.assertEqual(run.code, 0)
+                self.assertEqual((run.stdout, run.stderr), (b"", b""))
+            made[point] += run.screen == head + created(path)
         self.assertEqual(os.listdir(os.path.join(folder, "c", "MAIL")), ["OUT"])
-        self.assertEqual(os.listdir(os.path.dirname(flow)), ["0069002a.CLO"])
-        made = outcomes.count((head + created(path), 0))
-        with open(flow, "rb") as f:
-            return made, f.read()
-
-    def test_storm_on_a_new_flow_file(self):
-        self.assertEqual(self.storm(outbound=True), (1, b""))
+        self.assertEqual(os.listdir(outbound), ["0069002a.PNT"])
+        self.assertEqual(sorted(os.listdir(point_dir)), ["%08x.CLO" % p for p in STORM_POINTS])
+        contents = {p: read_bytes(os.path.join(point_dir, "%08x.CLO" % p)) for p in STORM_POINTS}
+        return made, contents
 
     def test_storm_on_a_new_outbound(self):
-        self.assertEqual(self.storm(outbound=False), (1, b""))
+        made, contents = self.storm()
+        self.assertEqual(made, dict.fromkeys(STORM_POINTS, 1))
+        self.assertEqual(contents, dict.fromkeys(STORM_POINTS, b""))
 
     def test_storm_keeps_an_existing_flow_file(self):
-        self.assertEqual(self.storm(outbound=True, existing=cases.KEPT), (0, cases.KEPT))
+        made, contents = self.storm(existing=cases.KEPT)
+        self.assertEqual(made, {1: 0, 2: 1, 3: 1, 4: 1, 5: 1})
+        self.assertEqual(contents, {1: cases.KEPT, 2: b"", 3: b"", 4: b"", 5: b""})
 
     def test_configuration_files_of_any_bytes(self):
         for c in cases.config_cases():
@@ -174,7 +191,7 @@ class Os2Faults(unittest.TestCase):
         before = snapshot(folder)
         for start in range(0, len(all_cases), STORM):
             batch = all_cases[start:start + STORM]
-            runs = terminal.run_together(PROGRAM, folder,
+            runs = terminal.run_together(program_of(folder), folder,
                                          [Start(c.argv0 or b"prog/quorlix2", c.words) for c in batch],
                                          self.env(folder))
             for c, run in zip(batch, runs):

@@ -19,6 +19,7 @@ import dataclasses
 import errno
 import fcntl
 import os
+import resource
 import select
 import signal
 import tempfile
@@ -70,6 +71,16 @@ def _encode(value):
     return os.fsencode(value) if not isinstance(value, bytes) else value
 
 
+def _allow_descriptors(count):
+    """Raises this process's limit of open descriptors to count where the
+    hard limit allows: each run holds its terminal, its process descriptor
+    and two capture files until all have ended."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if soft != resource.RLIM_INFINITY and soft < count:
+        wanted = count if hard == resource.RLIM_INFINITY else min(count, hard)
+        resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, wanted), hard))
+
+
 def run_together(program, cwd, starts, env, uid=None, terminal=True, timeout=RUN_TIMEOUT):
     """Runs program once per Start of starts in the folder cwd with the
     environment env, all released at one moment. uid: the user (and group)
@@ -77,6 +88,7 @@ def run_together(program, cwd, starts, env, uid=None, terminal=True, timeout=RUN
     new session without a terminal, whose screen output is lost. Returns
     one Outcome per start, in order."""
     program, cwd = _encode(program), _encode(cwd)
+    _allow_descriptors(4 * len(starts) + 64)
     gate_out, gate_in = os.pipe()
     children = []
     try:
@@ -143,10 +155,14 @@ def _wait(children, timeout):
     deadline = time.monotonic() + timeout
     masters = {c.master: c for c in children if c.master is not None}
     processes = {c.process: c for c in children}
+    # poll, not select: a storm holds more descriptors than select can name.
+    waiting = select.poll()
+    for fd in list(masters) + list(processes):
+        waiting.register(fd, select.POLLIN)
     while (masters or processes) and time.monotonic() < deadline:
-        ready, _, _ = select.select(list(masters) + list(processes), [], [],
-                                    max(0.0, deadline - time.monotonic()))
+        ready = [fd for fd, _ in waiting.poll(max(0.0, deadline - time.monotonic()) * 1000)]
         for fd in ready:
+            waiting.unregister(fd)
             if fd in processes:
                 child = processes.pop(fd)
                 _, status = os.waitpid(child.pid, 0)
@@ -161,6 +177,7 @@ def _wait(children, timeout):
                 data = b""
             if data:
                 masters[fd].screen += data
+                waiting.register(fd, select.POLLIN)
             else:
                 del masters[fd]
     late = [index for index, child in enumerate(children) if child.code is None]

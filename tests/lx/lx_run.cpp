@@ -7,9 +7,9 @@
 // - applies every fixup record, each clipped to its own page, so a field
 //   across a page boundary is whole only when both pages list it;
 // - binds DOSCALLS ordinals to the Linux stand-in of the OS/2 calls (DosExit
-//   to one of its own that prints the captured screen), and VIOCALLS.19 to a
-//   16-bit routine (fake_vio16.S) in a 16-bit segment of its own, reached
-//   through the program's own thunk;
+//   to one of its own that prints the captured screen; DosQueryModuleName
+//   names FILE), and VIOCALLS.19 to a 16-bit routine (fake_vio16.S) in a
+//   16-bit segment of its own, reached through the program's own thunk;
 // - calls the entry on the stack object with (module handle, 0, environment,
 //   command line).
 // - with a STEP, loads object n at its base plus n * STEP instead, as a
@@ -20,6 +20,7 @@
 // print to standard error and end with 200.
 #include "lx_reader.h"
 #include "platform/os2/os2.h"
+#include "standin/standin.h"
 
 #include <asm/ldt.h>
 #include <sys/mman.h>
@@ -99,6 +100,8 @@ REALIGN(DosOpen, PCSZ s, PHFILE h, PULONG a, ULONG n, ULONG t, ULONG f, ULONG m,
     return DosOpen(s, h, a, n, t, f, m, e);
 }
 REALIGN(DosRead, HFILE f, PVOID b, ULONG n, PULONG c) { return DosRead(f, b, n, c); }
+REALIGN(DosGetInfoBlocks, PTIB* t, PPIB* p) { return DosGetInfoBlocks(t, p); }
+REALIGN(DosQueryModuleName, HMODULE m, ULONG n, PCHAR b) { return DosQueryModuleName(m, n, b); }
 
 std::uint32_t doscall(std::uint32_t ordinal) {
     static const std::map<std::uint32_t, void*> calls = {
@@ -106,6 +109,8 @@ std::uint32_t doscall(std::uint32_t ordinal) {
         {263, reinterpret_cast<void*>(runDosFindClose)}, {264, reinterpret_cast<void*>(runDosFindFirst)},
         {270, reinterpret_cast<void*>(runDosCreateDir)}, {273, reinterpret_cast<void*>(runDosOpen)},
         {281, reinterpret_cast<void*>(runDosRead)},
+        {312, reinterpret_cast<void*>(runDosGetInfoBlocks)},
+        {320, reinterpret_cast<void*>(runDosQueryModuleName)},
     };
     auto it = calls.find(ordinal);
     if (it == calls.end()) fail("import of an unknown DOSCALLS ordinal " + std::to_string(ordinal));
@@ -125,6 +130,7 @@ void patch(std::uint32_t field, std::uint32_t value, std::uint32_t pageStart) {
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 5) fail("usage: lx_run FILE PROGRAM-NAME ARGUMENT-TEXT [STEP]");
     std::vector<std::uint8_t> file = readBinaryFile(argv[1]);
+    standin::setProgramFile(argv[1]);   // the module's file is the LX file, not lx_run
     LxFile lx;
     std::string error;
     if (!readLxFile(file, lx, error)) fail(error);

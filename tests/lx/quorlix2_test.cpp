@@ -203,9 +203,10 @@ TEST(Quorlix2Exe, ImportsAreExactlyTheBackEndsCalls) {
         }
     }
     // DosExit, DosClose, DosFindClose, DosFindFirst, DosCreateDir, DosOpen,
-    // DosRead; VioWrtTTY. The program writes into no file, so it imports no
-    // DosWrite.
-    EXPECT_EQ(used["DOSCALLS"], (std::set<std::uint32_t>{234, 257, 263, 264, 270, 273, 281}));
+    // DosRead, DosGetInfoBlocks, DosQueryModuleName; VioWrtTTY. The program
+    // writes into no file, so it imports no DosWrite.
+    EXPECT_EQ(used["DOSCALLS"],
+              (std::set<std::uint32_t>{234, 257, 263, 264, 270, 273, 281, 312, 320}));
     EXPECT_EQ(used["VIOCALLS"], (std::set<std::uint32_t>{19}));
     EXPECT_EQ(used.size(), 2u);
 }

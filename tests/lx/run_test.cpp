@@ -1,7 +1,10 @@
 // QUORLIX2.EXE itself, run on Linux by lx_run: loaded and fixed up as OS/2's
 // loader would, its DOSCALLS imports bound to the Linux stand-in of the OS/2
 // calls and VioWrtTTY reached through the program's own 16-bit thunk. Drive
-// C: is a temporary folder (the stand-in's QUORLIX_STANDIN_DRIVE_C).
+// C: is a temporary folder (the stand-in's QUORLIX_STANDIN_DRIVE_C) with the
+// program and its QUORLIX.CTL in its root. The program is started by its
+// bare name from C:\WORK, whose QUORLIX.CTL belongs to something else: the
+// program must read the file beside itself, which DosQueryModuleName names.
 #include "lx_reader.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +30,8 @@ struct RunResult {
 
 // step: object n is loaded n * step above its base (see lx_run.cpp).
 RunResult runQuorlix2(const std::string& drive, const std::string& argumentText, const char* step = "0") {
-    std::string command = "cd '" + drive + "' && QUORLIX_STANDIN_DRIVE_C='" + drive + "' timeout -k 5 30 '" +
-                          LX_RUN_PATH + "' '" + QUORLIX2_EXE_PATH + "' 'C:\\QUORLIX2.EXE' '" + argumentText +
+    std::string command = "cd '" + drive + "/WORK' && QUORLIX_STANDIN_DRIVE_C='" + drive + "' timeout -k 5 30 '" +
+                          LX_RUN_PATH + "' '" + drive + "/QUORLIX2.EXE' 'QUORLIX2' '" + argumentText +
                           "' " + step + " >'" + drive + "/../screen' 2>'" + drive + "/../errors'";
     int status = std::system(command.c_str());
     RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(drive + "/../screen"),
@@ -40,10 +43,14 @@ TEST(Quorlix2Run, TheLxProgramDoesItsJob) {
     char folder[] = "/tmp/quorlix-lx-run-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     std::string drive = std::string(folder) + "/c";
-    ASSERT_EQ(std::system(("mkdir '" + drive + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("mkdir -p '" + drive + "/WORK' && cp '" + QUORLIX2_EXE_PATH + "' '" + drive +
+                           "/QUORLIX2.EXE'").c_str()),
+              0);
     {
         std::ofstream ctl(drive + "/QUORLIX.CTL", std::ios::binary);
         ctl << "; domain  outbound\r\nalphanet C:\\OUT\r\nbetanet C:\\BETA\\\r\n";
+        std::ofstream decoy(drive + "/WORK/QUORLIX.CTL", std::ios::binary);
+        decoy << "alphanet C:\\DECOY\r\nbetanet C:\\DECOY\r\nnonet C:\\DECOY\r\n";
     }
     const std::string status = "Command/Flavour : Poll / Crash (21:1/100.3@BETANET)\r\n";
     const std::string flowFile = "C:\\BETA.015\\00010064.PNT\\00000003.CLO";
@@ -75,8 +82,10 @@ TEST(Quorlix2Run, TheLxProgramDoesItsJob) {
     std::ifstream created(drive + "/BETA.015/00010064.PNT/00000003.CLO", std::ios::binary);
     EXPECT_TRUE(created.good());
     EXPECT_EQ(created.peek(), std::char_traits<char>::eof());   // empty
+    EXPECT_FALSE(std::ifstream(drive + "/DECOY").good());        // the decoy was never read
 
-    // Without the configuration file: exit 1.
+    // Without the configuration file beside the program: exit 1, though
+    // the current directory has one.
     std::remove((drive + "/QUORLIX.CTL").c_str());
     EXPECT_EQ(runQuorlix2(drive, " POLL crash 1:2/3").code, 1);
     std::system(("rm -rf '" + std::string(folder) + "'").c_str());

@@ -1,7 +1,8 @@
 // The OS/2 startup's argument vector, on the host: os2Start with command-line
-// blocks as OS/2 hands them over, and quorlixMain and exitProgram replaced
-// here to catch what it builds.
+// blocks as OS/2 hands them over, and quorlixMain, exitProgram and the two
+// calls that name the program's file replaced here to catch what it builds.
 #include "core/driver.h"
+#include "platform/os2/os2.h"
 #include "platform/os2/startup.h"
 #include "platform/platform.h"
 #include "tests/cases/tables.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csetjmp>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,10 +21,34 @@ std::vector<std::string> seenWords;
 bool endedWithNull = false;
 QInt seenExitCode = -1;
 
+// What the two calls answer: the module's file (empty: DosQueryModuleName
+// fails), and whether DosGetInfoBlocks fails.
+const HMODULE ourModule = 0x1234;
+std::string moduleFile;
+bool noInfoBlocks = false;
+PIB processRecord;
+TIB threadRecord;
+
 }  // namespace
 
+extern "C" APIRET DosGetInfoBlocks(PTIB* pptib, PPIB* pppib) {
+    if (noInfoBlocks) return ERROR_INVALID_PARAMETER;
+    processRecord.pib_hmte = ourModule;
+    *pptib = &threadRecord;
+    *pppib = &processRecord;
+    return NO_ERROR;
+}
+
+extern "C" APIRET DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch) {
+    if (hmod != ourModule || moduleFile.empty()) return ERROR_INVALID_HANDLE;
+    if (moduleFile.size() + 1 > cbName) return ERROR_BAD_LENGTH;
+    std::memcpy(pch, moduleFile.c_str(), moduleFile.size() + 1);
+    return NO_ERROR;
+}
+
 int quorlixMain(int argc, char** argv) {
-    seenWords.assign(argv, argv + argc);
+    seenWords.assign(argv + 1, argv + argc);
+    seenWords.insert(seenWords.begin(), argv[0] ? argv[0] : "(null)");
     endedWithNull = argv[argc] == nullptr;
     return 42;
 }
@@ -77,6 +103,28 @@ TEST(Os2Startup, SplitsTheTailsOfTheCommandLineTable) {
         words.insert(words.end(), c.words.begin(), c.words.end());
         EXPECT_EQ(wordsOf(block("QUORLIX2", c.tail)), words);
     }
+}
+
+TEST(Os2Startup, ProgramNameIsTheModulesFile) {
+    const std::string started = block("quorlix2", "POLL c 1:2/3");
+    using W = std::vector<std::string>;
+    moduleFile = "D:\\FIDO\\BIN\\QUORLIX2.EXE";
+    EXPECT_EQ(wordsOf(started), (W{"D:\\FIDO\\BIN\\QUORLIX2.EXE", "POLL", "c", "1:2/3"}));
+    // The longest name OS/2 gives still fits.
+    moduleFile = "C:\\" + std::string(CCHMAXPATH - 4, 'Q');
+    EXPECT_EQ(wordsOf(started)[0], moduleFile);
+    // A name too long to be held names no folder, rather than the one the
+    // given name might mean.
+    moduleFile = "C:\\" + std::string(CCHMAXPATH, 'Q');
+    EXPECT_EQ(wordsOf(started)[0], "(null)");
+    // Only when OS/2 cannot name the file, the name as the starter gave it.
+    moduleFile.clear();
+    EXPECT_EQ(wordsOf(started)[0], "quorlix2");
+    moduleFile = "D:\\FIDO\\BIN\\QUORLIX2.EXE";
+    noInfoBlocks = true;
+    EXPECT_EQ(wordsOf(started)[0], "quorlix2");
+    noInfoBlocks = false;
+    moduleFile.clear();
 }
 
 }  // namespace

@@ -213,11 +213,12 @@ class Quorlix2(MailerCase, unittest.TestCase):
         for i, c in enumerate(CASES):
             folder = self.scratch / ("run%d" % i)
             (folder / "prog").mkdir(parents=True)
+            shutil.copy(QUORLIX2, folder / "prog" / "quorlix2")
             (folder / "c").mkdir()
             (folder / "prog" / "QUORLIX.CTL").write_bytes(configuration("C:"))
             # Without a terminal the console is lost; the exit code and the
             # tree tell what happened.
-            run = terminal.run(QUORLIX2, [w.encode() for w in c["words"]], folder,
+            run = terminal.run(folder / "prog" / "quorlix2", [w.encode() for w in c["words"]], folder,
                                standin.environment({"C": folder / "c"}),
                                argv0=b"prog/quorlix2", terminal=False)
             self.assertEqual(run.code, 0, "%s: %r" % (c["words"], run.stderr))

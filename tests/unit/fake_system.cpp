@@ -91,12 +91,14 @@ void fault(const std::string& what) {
     std::abort();
 }
 
-namespace {
+Outcome run(const std::string& programPath, const std::vector<std::string>& words) {
+    return run(programPath.c_str(), words);
+}
 
-Outcome runWith(const std::string* programPath, const std::vector<std::string>& words) {
+Outcome run(const char* programPath, const std::vector<std::string>& words) {
     std::memset(&pollRequest, 0, sizeof pollRequest);
     std::memset(&domainTable, 0, sizeof domainTable);
-    std::vector<std::string> storage{programPath ? *programPath : std::string()};
+    std::vector<std::string> storage{programPath ? programPath : ""};
     storage.insert(storage.end(), words.begin(), words.end());
     std::vector<char*> argv;
     for (std::string& word : storage) argv.push_back(&word[0]);
@@ -114,14 +116,8 @@ Outcome runWith(const std::string* programPath, const std::vector<std::string>& 
     return {exitCode, console};
 }
 
-}  // namespace
-
-Outcome run(const std::string& programPath, const std::vector<std::string>& words) {
-    return runWith(&programPath, words);
-}
-
 Outcome runUnnamed(const std::vector<std::string>& words) {
-    return runWith(nullptr, words);
+    return run((const char*)nullptr, words);
 }
 
 }  // namespace fake

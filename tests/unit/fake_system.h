@@ -53,8 +53,9 @@ struct Outcome {
     int exitCode;               // exitProgram's code, or quorlixMain's result
     std::string console;
 };
-// One whole run with these words after the program path; it must leave no
-// file open.
+// One whole run with these words after the program path (nullptr: argv[0]
+// is a null pointer); it must leave no file open.
+Outcome run(const char* programPath, const std::vector<std::string>& words);
 Outcome run(const std::string& programPath, const std::vector<std::string>& words);
 // The same with a null argv[0]: a program that cannot name its own file.
 Outcome runUnnamed(const std::vector<std::string>& words);

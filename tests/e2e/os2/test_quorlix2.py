@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """quorlix2 end to end: the real program under a pseudo-terminal.
 
-Each run gets a fresh folder: the program's own folder prog/ (its name is
-handed over as argv[0], so QUORLIX.CTL is looked for there), a folder c/
+Each run gets a fresh folder: the program's own folder prog/ (the program
+file is linked there, and QUORLIX.CTL is looked for beside it), a folder c/
 mapped as drive C: of the stand-in, and the folder itself as the current
 directory. What reaches the screen is compared byte for byte, with the exit
 code; standard output and standard error must stay empty, since OS/2
@@ -17,6 +17,8 @@ file system that keeps user extended attributes.
 """
 
 import dataclasses
+import os
+import shutil
 import unittest
 from pathlib import Path
 from typing import Callable, List, Optional
@@ -38,9 +40,14 @@ def setUpModule():
     SCRATCH = Path(built.scratch("QUORLIX_SCRATCH", "build/tests/e2e/os2/scratch"))
 
 
-def run_program(folder, words, argv0=b"prog/quorlix2", on_terminal=True, drive_c=None):
-    env = standin.environment({"C": drive_c or folder / "c"})
-    return terminal.run(PROGRAM, words, cwd=folder, env=env, argv0=argv0, terminal=on_terminal)
+def run_program(folder, words, argv0=b"prog/quorlix2", program=None, cwd=None, on_terminal=True,
+                env_extra=None):
+    """Starts the program file program (default prog/quorlix2 of the
+    folder) with argv0 as its name, in cwd (default the folder)."""
+    env = standin.environment({"C": folder / "c"})
+    env.update(env_extra or {})
+    return terminal.run(program or folder / "prog" / "quorlix2", words, cwd=cwd or folder,
+                        env=env, argv0=argv0, terminal=on_terminal)
 
 
 # The configuration of most runs: a primary and a secondary domain, with a
@@ -76,7 +83,23 @@ class Case:
     config: Optional[bytes] = CONFIG
     setup: Optional[Callable] = None
     check: Optional[Callable] = None
-    argv0: bytes = b"prog/quorlix2"
+    program: Optional[str] = None   # another place for the program file, started by its bare name
+
+
+def program_folder(length):
+    """A folder on drive C: whose OS/2 name with its closing backslash is
+    length characters: C:\\, 200 characters, \\, the rest, \\."""
+    return "c/" + "P" * 200 + "/" + "Q" * (length - 205)
+
+
+def install_program(path):
+    """The program file at path: a hard link to the built one where the
+    file system allows it, else a copy."""
+    path.parent.mkdir(parents=True, exist_ok=True)
+    try:
+        os.link(PROGRAM, path)
+    except OSError:
+        shutil.copy2(PROGRAM, path)
 
 
 def empty_file(relative):
@@ -147,16 +170,20 @@ CONFIG_CASES = [
     Case("zone 0 takes the first entry", [b"POLL", b"n", b"0:1/100@betanet"],
          status_text(b"Normal (0:1/100.0@BETANET)") + created(OUT + b"\\00010064.FLO"), 0,
          check=empty_file("c/mail/OUT/00010064.FLO")),
+    # 242 characters and QUORLIX.CTL make 253; a folder that leaves no room
+    # for the name cannot be named, and none elsewhere is read instead.
     Case("program folder of 242 characters", NODE,
-         NODE_STATUS + created(OUT + b"\\0069002a.CLO"), 0,
-         argv0=b"P" * 200 + b"/" + b"Q" * 40 + b"/quorlix2",
-         setup=make("P" * 200 + "/" + "Q" * 40 + "/QUORLIX.CTL", CONFIG)),
+         NODE_STATUS + created(OUT + b"\\0069002a.CLO"), 0, config=None,
+         program=program_folder(242) + "/quorlix2",
+         setup=make(program_folder(242) + "/QUORLIX.CTL", CONFIG)),
     Case("program folder of 243 characters", NODE, NODE_STATUS + NO_CONFIG, 1,
-         argv0=b"P" * 200 + b"/" + b"Q" * 41 + b"/quorlix2",
-         setup=all_of(make("P" * 200 + "/" + "Q" * 41 + "/QUORLIX.CTL", CONFIG),
-                      make("QUORLIX.CTL", CONFIG))),
+         program=program_folder(243) + "/quorlix2",
+         setup=all_of(make(program_folder(243) + "/QUORLIX.CTL", CONFIG),
+                      make("QUORLIX.CTL", CONFIG), make("prog/QUORLIX.CTL", CONFIG))),
     Case("program folder longer than 253 characters", NODE, NODE_STATUS + NO_CONFIG, 1,
-         argv0=b"x" * 300 + b"/quorlix2", setup=make("QUORLIX.CTL", CONFIG)),
+         program=program_folder(265) + "/quorlix2",
+         setup=all_of(make(program_folder(265) + "/QUORLIX.CTL", CONFIG),
+                      make("QUORLIX.CTL", CONFIG))),
 ] + [
     Case("%s (%s)" % (case.name, poll.words[2].decode("latin-1")), poll.words, poll.screen,
          poll.code, config=case.data, check=nothing_made)
@@ -225,7 +252,7 @@ class Quorlix2(unittest.TestCase):
     def folder(self):
         Quorlix2.count += 1
         folder = SCRATCH / ("run%03d" % Quorlix2.count)
-        (folder / "prog").mkdir(parents=True)
+        install_program(folder / "prog" / "quorlix2")
         (folder / "c" / "mail").mkdir(parents=True)
         return folder
 
@@ -242,7 +269,12 @@ class Quorlix2(unittest.TestCase):
                     (folder / "prog" / "QUORLIX.CTL").write_bytes(c.config)
                 if c.setup:
                     c.setup(folder)
-                self.assertRun(run_program(folder, c.words, argv0=c.argv0), c.screen, c.code)
+                if c.program:
+                    install_program(folder / c.program)
+                    run = run_program(folder, c.words, argv0=b"quorlix2", program=folder / c.program)
+                else:
+                    run = run_program(folder, c.words)
+                self.assertRun(run, c.screen, c.code)
                 if c.check:
                     c.check(self, folder)
 
@@ -270,17 +302,43 @@ class Quorlix2(unittest.TestCase):
         self.assertEqual((run.stdout, run.stderr), (b"", b""))
         self.assertEqual((folder / "c/mail/OUT/0069002a.PNT/00000007.CLO").read_bytes(), b"")
 
-    def test_program_named_from_the_root(self):
-        # The host's full path, as a shell hands it over, becomes a name from
-        # the root of the current drive, which is the host's own here.
+    def test_configuration_beside_the_program_however_started(self):
+        # Through PATH a starter hands over the bare name, and a relative
+        # name means something only from where it was typed; the current
+        # directory holds a QUORLIX.CTL of something else each time.
         folder = self.folder()
         (folder / "prog" / "QUORLIX.CTL").write_bytes(CONFIG)
-        full = bytes(folder / "prog" / "quorlix2")
-        self.assertRun(run_program(folder, NODE, argv0=full),
-                       NODE_STATUS + created(OUT + b"\\0069002a.CLO"), 0)
-        # Run from inside drive C:, the same name is taken from C:'s root.
-        self.assertRun(run_program(folder / "c" / "mail", NODE, argv0=full, drive_c=folder / "c"),
-                       NODE_STATUS + NO_CONFIG, 1)
+        elsewhere = folder / "elsewhere"
+        elsewhere.mkdir()
+        (elsewhere / "QUORLIX.CTL").write_bytes(b"alphanet C:\\DECOY\r\n")
+        path = str(folder / "prog") + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin")
+        # Through PATH a shell finds the file and hands over the bare name.
+        starts = [
+            ("through PATH", b"1:105/42", dict(argv0=b"quorlix2", env_extra={"PATH": path})),
+            ("by a relative name", b"1:105/43", dict(argv0=b"../prog/quorlix2")),
+            ("by the host's full path", b"1:105/44",
+             dict(argv0=bytes(folder / "prog" / "quorlix2"))),
+        ]
+        for how, address, start in starts:
+            with self.subTest(how):
+                run = run_program(folder, [b"POLL", b"c", address], cwd=elsewhere, **start)
+                flow = b"%04x%04x.CLO" % (105, int(address.split(b"/")[1]))
+                self.assertRun(run, status_text(b"Crash (%s.0@)" % address)
+                               + created(OUT + b"\\" + flow), 0)
+                self.assertEqual((folder / "c/mail/OUT" / flow.decode()).read_bytes(), b"")
+        self.assertFalse((folder / "c" / "DECOY").exists())
+
+    def test_program_on_no_drive(self):
+        # Its file is named from the root of the current drive: the host's
+        # own root when the current directory lies on no drive (above);
+        # from inside drive C:, that name is taken from C:'s root, where no
+        # such file is, whatever the starter handed over.
+        folder = self.folder()
+        (folder / "prog" / "QUORLIX.CTL").write_bytes(CONFIG)
+        (folder / "c" / "mail" / "QUORLIX.CTL").write_bytes(CONFIG)
+        run = run_program(folder, NODE, argv0=bytes(folder / "prog" / "quorlix2"),
+                          cwd=folder / "c" / "mail")
+        self.assertRun(run, NODE_STATUS + NO_CONFIG, 1)
 
 
 if __name__ == "__main__":
