@@ -1,9 +1,10 @@
 """The example behind scripts/demo: one configuration, a few poll requests,
-on both programs; prints each run's console output, exit code and the
+on QUORLIX.COM, quorlix2 and quorlix; prints each run's console output, exit code and the
 outbound tree it left. scripts/demo starts it with the tests' harness on
 the search path."""
 
 import pathlib
+import subprocess
 import sys
 import tempfile
 
@@ -56,6 +57,26 @@ def os2_demo():
         tree(c / "MAIL")
 
 
+def unix_demo():
+    print("=== quorlix, the Unix program (its outbound in a temporary folder)")
+    with tempfile.TemporaryDirectory(prefix="quorlix-demo-") as root:
+        top = pathlib.Path(root)
+        (top / "quorlix").mkdir()
+        (top / "ftn").mkdir()
+        program = top / "quorlix" / "quorlix"
+        program.write_bytes((BUILD / "quorlix").read_bytes())
+        program.chmod(0o755)
+        # The same configuration with Unix bases, used as written.
+        (top / "quorlix" / "QUORLIX.CTL").write_bytes(
+            b"fidonet    %s/outbound\nothernet   %s/other/\n" % (bytes(top / "ftn"), bytes(top / "ftn")))
+        for request in REQUESTS:
+            run = subprocess.run([str(program)] + request.decode().split(), cwd=TOP,
+                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+            show(request.decode(), run.stdout, run.returncode)
+        print("Outbound tree in %s:" % (top / "ftn"))
+        tree(top / "ftn")
+
+
 def dos_demo():
     print("=== QUORLIX.COM under DOSBox")
     with Session() as session:
@@ -74,3 +95,5 @@ if __name__ == "__main__":
     dos_demo()
     print()
     os2_demo()
+    print()
+    unix_demo()
