@@ -26,76 +26,102 @@
 #error "the build must define exactly one QUORLIX_PORT_*"
 #endif
 
-// The integer width. What depends on it: the signed decimals of the status
-// line, the wrap of the numbers read from an address, the hexadecimal
-// outbound names.
+// What each setting means:
+//   QInt, QUInt      the deliverable's int: the signed decimals of the status
+//                    line, the wrap of the numbers read from an address, the
+//                    hexadecimal outbound names depend on its width
+//   shortNames       names must be 8.3: a zone-extended outbound name that is
+//                    none is refused, since the system would cut it silently
+//   separator        put between the pieces of a path the core builds; it
+//                    also ends the directory part of the program's path and
+//                    is taken off the end of an outbound base
+//   otherSeparator   a second character with that meaning in names read (the
+//                    program's path, an outbound base); separator if none
+//   upperCaseBase    the file system ignores case: the base is upper-cased
+//                    as read; otherwise it is used as written
+//   pointSuffix, flowSuffix, flavourLetters
+//                    the pieces the core makes (".PNT", the flavour letter
+//                    by Flavour, "LO"), in the case this system's mailers
+//                    make and look for
+//   lineFeedOnly     every text carries CR LF; with this set the CR of each
+//                    CR LF is dropped on the way out
+//   configName, otherConfigName
+//                    the configuration file in the program's directory, and
+//                    a second name tried when the first cannot be opened
+//                    (null: none)
 #if defined(QUORLIX_PORT_DOS)
 #define QUORLIX_INT_BITS 16
 typedef __INT16_TYPE__ QInt;
 typedef __UINT16_TYPE__ QUInt;
-#else
+namespace port {
+constexpr bool shortNames = true;   // DOS cuts OTHER.1000 to OTHER.100
+constexpr char separator = '\\';
+constexpr char otherSeparator = '\\';
+constexpr bool upperCaseBase = true;
+constexpr const char* pointSuffix = ".PNT";
+constexpr const char* flowSuffix = "LO";
+constexpr char flavourLetters[4] = {'H', 'F', 'D', 'C'};
+constexpr bool lineFeedOnly = false;
+constexpr const char* configName = "QUORLIX.CTL";
+constexpr const char* otherConfigName = nullptr;
+}  // namespace port
+
+#elif defined(QUORLIX_PORT_OS2)
 #define QUORLIX_INT_BITS 32
 typedef __INT32_TYPE__ QInt;
 typedef __UINT32_TYPE__ QUInt;
-#endif
-
 namespace port {
-
-#if defined(QUORLIX_PORT_DOS)
-// DOS cuts a longer name to 8.3 without an error, so a zone-extended
-// outbound name must already be a valid 8.3 name.
-constexpr bool shortNames = true;
-#else
 constexpr bool shortNames = false;
-#endif
+constexpr char separator = '\\';
+constexpr char otherSeparator = '\\';
+constexpr bool upperCaseBase = true;
+constexpr const char* pointSuffix = ".PNT";
+constexpr const char* flowSuffix = "LO";
+constexpr char flavourLetters[4] = {'H', 'F', 'D', 'C'};
+constexpr bool lineFeedOnly = false;
+constexpr const char* configName = "QUORLIX.CTL";
+constexpr const char* otherConfigName = nullptr;
+}  // namespace port
 
-#if defined(QUORLIX_PORT_POSIX)
+#elif defined(QUORLIX_PORT_WIN32)
+#define QUORLIX_INT_BITS 32
+typedef __INT32_TYPE__ QInt;
+typedef __UINT32_TYPE__ QUInt;
+namespace port {
+constexpr bool shortNames = false;
+constexpr char separator = '\\';
+constexpr char otherSeparator = '/';   // Win32 takes both in every name
+constexpr bool upperCaseBase = true;   // NTFS ignores case, as OS/2 does
+constexpr const char* pointSuffix = ".PNT";
+constexpr const char* flowSuffix = "LO";
+constexpr char flavourLetters[4] = {'H', 'F', 'D', 'C'};
+constexpr bool lineFeedOnly = false;
+constexpr const char* configName = "QUORLIX.CTL";
+constexpr const char* otherConfigName = nullptr;
+}  // namespace port
+
+#elif defined(QUORLIX_PORT_POSIX)
 // Unix: one separator, case-sensitive names. The base is used as written,
 // and the names made are in the lower case binkd and the Unix tools of the
 // field make and look for (a mailer on a case-sensitive file system does
 // not find 0069002A.PNT when it looks for 0069002a.pnt). Console lines end
 // in LF, as cron mails and log files expect.
+#define QUORLIX_INT_BITS 32
+typedef __INT32_TYPE__ QInt;
+typedef __UINT32_TYPE__ QUInt;
+namespace port {
+constexpr bool shortNames = false;
 constexpr char separator = '/';
 constexpr char otherSeparator = '/';
 constexpr bool upperCaseBase = false;
 constexpr const char* pointSuffix = ".pnt";
 constexpr const char* flowSuffix = "lo";
-constexpr char flavourLetters[4] = {'h', 'f', 'd', 'c'};   // by Flavour
+constexpr char flavourLetters[4] = {'h', 'f', 'd', 'c'};
 constexpr bool lineFeedOnly = true;
 constexpr const char* configName = "QUORLIX.CTL";
-constexpr const char* otherConfigName = "quorlix.ctl";
-#else
-// Put between the pieces of a path the core builds; also the character that
-// ends the directory part of the program's path and that is taken off the
-// end of an outbound base.
-constexpr char separator = '\\';
-// A second character with the same meaning in names read (the program's
-// path, an outbound base); the same as separator where there is none.
-#if defined(QUORLIX_PORT_WIN32)
-constexpr char otherSeparator = '/';   // Win32 takes both in every name
-#else
-constexpr char otherSeparator = '\\';
-#endif
-
-// The file system ignores case: the outbound base is upper-cased as read.
-constexpr bool upperCaseBase = true;
-// The pieces the core makes: point directory suffix, flavour letters and
-// the "LO" of a flow file, in the case this system's mailers use.
-constexpr const char* pointSuffix = ".PNT";
-constexpr const char* flowSuffix = "LO";
-constexpr char flavourLetters[4] = {'H', 'F', 'D', 'C'};   // by Flavour
-
-// Console line ends: every text carries CR LF; with this set, the CR of
-// each CR LF is dropped on the way out.
-constexpr bool lineFeedOnly = false;
-
-// The configuration file's name in the program's directory, and a second
-// name tried when the first cannot be opened (null: none).
-constexpr const char* configName = "QUORLIX.CTL";
-constexpr const char* otherConfigName = nullptr;
-#endif
-
+constexpr const char* otherConfigName = "quorlix.ctl";   // whichever is there
 }  // namespace port
+#endif
 
 // The limits of a run. Sizes count bytes, the terminating NUL included.
 namespace limits {
