@@ -11,6 +11,9 @@ Everything the program writes goes to its standard output, which is compared
 byte for byte, with the exit code and the files made; standard error must
 stay empty.
 
+The guide's own Windows batch file, POLLW.CMD, is run as shown under Wine's
+cmd.exe, from the folders the guide names on drive C:.
+
 All runs share one private Wine prefix, made at the start in the build
 tree and removed at the end. Without Wine the suite reports itself skipped
 (exit 77).
@@ -291,12 +294,13 @@ class QuorlixW(unittest.TestCase):
 
 
 class GuideBatchFile(unittest.TestCase):
-    """The guide's POLLW.CMD as shown, run by cmd.exe where the guide puts
-    it, with the sample configuration as QUORLIX.CTL: every label it can
-    reach under Windows (only QUORLIXW.EXE's DOS stub ends with 255)."""
+    """The guide's POLLW.CMD as shown, run by cmd.exe from where the guide
+    puts it, C:\\QUORLIX, with the sample configuration as QUORLIX.CTL:
+    every label but NOTWIN (only QUORLIXW.EXE's DOS stub ends with 255)
+    and SYNTAX (POLLW.CMD always gives three words)."""
 
-    # (argument, what POLLW.CMD says), in order; QUORLIX.CTL goes before
-    # the last one.
+    # (argument, what POLLW.CMD says), in order; QUORLIX.CTL is deleted
+    # before the last one.
     CALLS = [
         (b"2:280/1", b"Poll for 2:280/1 is in the outbound."),
         (b"1:20", b"1:20 is no valid node address."),
