@@ -39,14 +39,16 @@ ALREADY_THERE = b"Done ... (file %s already exists)\r\n"
 NOT_CREATED = b"Error while creating pollfile %s\r\n"
 CREATED = b"Successfully created pollfile %s\r\n"
 
-# QUORLIX.COM's processor check on an 8086 or 286, and QUORLIX2.EXE's DOS
-# stub; both end with exit code 255.
+# QUORLIX.COM's processor check on an 8086 or 286, and the DOS stubs of
+# QUORLIX2.EXE and QUORLIXW.EXE; each ends with exit code 255.
 CPU_TOO_OLD = b"Quorlix needs an 80386 or later processor.\r\n"
 NEEDS_OS2 = b"QUORLIX2.EXE needs OS/2; under DOS use QUORLIX.COM.\r\n"
+NEEDS_WINDOWS = b"QUORLIXW.EXE needs Windows; under DOS use QUORLIX.COM.\r\n"
 
 # Every message, templates as they stand.
 MESSAGES = (BANNER, USAGE, ILLEGAL_ADDRESS, NO_CONFIG, UNKNOWN_DOMAIN, STATUS,
-            NO_DIRECTORY, ALREADY_THERE, NOT_CREATED, CREATED, CPU_TOO_OLD, NEEDS_OS2)
+            NO_DIRECTORY, ALREADY_THERE, NOT_CREATED, CREATED, CPU_TOO_OLD, NEEDS_OS2,
+            NEEDS_WINDOWS)
 
 # Every exit code a program ends with.
 EXIT_CODES = (0, 1, 2, 3, 97, 98, 99, 255)

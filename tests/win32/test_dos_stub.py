@@ -6,28 +6,26 @@ nothing is made.
 Usage: test_dos_stub.py <QUORLIXW.EXE>
 """
 
-import os
 import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
-                                "e2e", "dos"))
-import dosbox  # noqa: E402
+from harness.dosbox import Session
+from harness.texts import NEEDS_WINDOWS
 
 PROGRAM = None
 
 
 class UnderDos(unittest.TestCase):
     def test_says_it_needs_windows_and_ends_with_255(self):
-        session = dosbox.Session()
-        self.addCleanup(session.close)
-        session.install(PROGRAM, r"SUB\QUORLIXW.EXE")
-        session.write(r"SUB\QUORLIX.CTL", b"alphanet C:\\MAIL\\OUT\r\n")
-        run = session.run(b"POLL crash 1:2/3", program=rb"C:\SUB\QUORLIXW.EXE")
-        session.execute()
-        self.assertEqual(run.output, b"QUORLIXW.EXE needs Windows; under DOS use QUORLIX.COM.\r\n")
+        with Session() as session:
+            session.install(PROGRAM, r"SUB\QUORLIXW.EXE")
+            session.write(r"SUB\QUORLIX.CTL", b"alphanet C:\\MAIL\\OUT\r\n")
+            run = session.run(b"POLL crash 1:2/3", program=rb"C:\SUB\QUORLIXW.EXE")
+            session.execute()
+            made = session.tree()
+        self.assertEqual(run.output, NEEDS_WINDOWS)
         self.assertEqual(run.code, 255)
-        self.assertEqual(session.tree(), ["SUB\\", "SUB\\QUORLIX.CTL", "SUB\\QUORLIXW.EXE"])
+        self.assertEqual(made, ["SUB\\", "SUB\\QUORLIX.CTL", "SUB\\QUORLIXW.EXE"])
 
 
 if __name__ == "__main__":

@@ -8,29 +8,31 @@ directory. What reaches the screen is compared byte for byte, with the exit
 code; standard output and standard error must stay empty, since OS/2
 writes to the screen only.
 
-The command lines are the rows of tests/cases/command_line.txt; the rows
-of tests/cases/text_reader.txt that are read as a configuration are each
-the QUORLIX.CTL of a run.
+The case tables are those of every 32-bit program (harness.poll_cases),
+its rows that name the program by another argv[0] included: the command
+lines of tests/cases/command_line.txt, the configurations (the rows of
+tests/cases/text_reader.txt that are read as one among them) and the poll
+files.
 
 CTest gives the program in QUORLIX2 and, in QUORLIX_SCRATCH, a folder on a
 file system that keeps user extended attributes.
 """
 
-import dataclasses
 import unittest
 from pathlib import Path
-from typing import Callable, List, Optional
 
-from harness import built, standin, tables, terminal
-from harness.texts import (BANNER, NO_CONFIG, UNKNOWN_DOMAIN, USAGE, already_there, created,
-                           no_directory, not_created, status_text)
+from harness import built, poll_cases, standin, terminal
+from harness.poll_cases import CONFIG, CONFIG_CASES, NODE, NODE_STATUS, OUT, POLL_CASES
+from harness.texts import BANNER, NO_CONFIG, USAGE, created
 
 PROGRAM = built.program("QUORLIX2", "build/quorlix2")
 SCRATCH = None   # made afresh by setUpModule
+ARGV0 = b"prog/quorlix2"
 
 # OS/2 keeps 2047 bytes of argument text; what it does to a longer one is
 # the fault tests' (tests/faults).
 ARGUMENT_LIMIT = 2047
+COMMAND_LINE_CASES = poll_cases.fitting(poll_cases.COMMAND_LINE_CASES, ARGUMENT_LIMIT)
 
 
 def setUpModule():
@@ -38,185 +40,9 @@ def setUpModule():
     SCRATCH = Path(built.scratch("QUORLIX_SCRATCH", "build/tests/e2e/os2/scratch"))
 
 
-def run_program(folder, words, argv0=b"prog/quorlix2", on_terminal=True, drive_c=None):
+def run_program(folder, words, argv0=ARGV0, on_terminal=True, drive_c=None):
     env = standin.environment({"C": drive_c or folder / "c"})
     return terminal.run(PROGRAM, words, cwd=folder, env=env, argv0=argv0, terminal=on_terminal)
-
-
-# The configuration of most runs: a primary and a secondary domain, with a
-# comment line, a base with and one without its trailing backslash.
-CONFIG = (b"; domain     outbound base\r\n"
-          b"alphanet     C:\\MAIL\\OUT\r\n"
-          b"% a comment line\r\n"
-          b"betanet      c:\\mail\\beta\\\r\n")
-
-
-def long_base(n, letters=b"AB"):
-    """A base of "C:\\" and two components, exactly n characters in all."""
-    first = 200
-    return b"C:\\" + letters[:1] * first + b"\\" + letters[1:2] * (n - 3 - first - 1)
-
-
-def host_of(os2_path):
-    """The host folder below c/ of a name on drive C:."""
-    assert os2_path.startswith(b"C:\\")
-    return os2_path[3:].replace(b"\\", b"/").decode("latin-1")
-
-
-@dataclasses.dataclass
-class Case:
-    """The words after the program name, what the screen shows after the
-    banner, the exit code; the configuration beside the program (None for
-    none), a setup of the folder, checks of the files afterwards and another
-    argv[0]."""
-    name: str
-    words: List[bytes]
-    screen: bytes
-    code: int
-    config: Optional[bytes] = CONFIG
-    setup: Optional[Callable] = None
-    check: Optional[Callable] = None
-    argv0: bytes = b"prog/quorlix2"
-
-
-def empty_file(relative):
-    def check(test, folder):
-        path = folder / relative
-        test.assertTrue(path.is_file(), "%s missing" % relative)
-        test.assertEqual(path.read_bytes(), b"")
-    return check
-
-
-def unchanged(relative, content):
-    def check(test, folder):
-        test.assertEqual((folder / relative).read_bytes(), content)
-    return check
-
-
-def nothing_below(relative):
-    def check(test, folder):
-        test.assertEqual(list((folder / relative).rglob("*")), [])
-    return check
-
-
-def make(relative, content=None, hidden=False, directory=False):
-    def setup(folder):
-        path = folder / relative
-        path.parent.mkdir(parents=True, exist_ok=True)
-        if directory:
-            path.mkdir()
-        elif content is not None:
-            path.write_bytes(content)
-        if hidden:
-            standin.set_attributes(path, standin.HIDDEN)
-    return setup
-
-
-def nothing_made(test, folder):
-    test.assertEqual([p.relative_to(folder) for p in (folder / "c").rglob("*")], [Path("c/mail")])
-
-
-def all_of(*steps):
-    def step(*args):
-        for s in steps:
-            s(*args)
-    return step
-
-
-MAIL = b"^C:\\MAIL\\OUT\\00000001.PKT\r\n"
-OUT = b"C:\\MAIL\\OUT"
-BETA = b"C:\\MAIL\\BETA"
-NODE = [b"POLL", b"c", b"1:105/42"]
-NODE_STATUS = status_text(b"Crash (1:105/42.0@)")
-
-COMMAND_LINE_CASES = [
-    Case(c.name, c.words, c.screen(32), c.code(), config=None)
-    for c in tables.command_line_cases()
-    if c.tail is not None and len(c.tail) <= ARGUMENT_LIMIT
-]
-
-CONFIG_CASES = [
-    Case("configuration only in the current directory", NODE, NODE_STATUS + NO_CONFIG, 1,
-         config=None, setup=make("QUORLIX.CTL", CONFIG), check=nothing_below("c/mail")),
-    Case("domain not in the table", [b"POLL", b"c", b"5:1/1@deltanet"],
-         status_text(b"Crash (5:1/1.0@DELTANET)") + UNKNOWN_DOMAIN, 97,
-         check=nothing_below("c/mail")),
-    Case("secondary domain, abbreviated", [b"POLL", b"n", b"21:1/100@bet"],
-         status_text(b"Normal (21:1/100.0@BET)") + created(BETA + b".015\\00010064.FLO"), 0,
-         check=empty_file("c/mail/BETA.015/00010064.FLO")),
-    Case("zone 0 takes the first entry", [b"POLL", b"n", b"0:1/100@betanet"],
-         status_text(b"Normal (0:1/100.0@BETANET)") + created(OUT + b"\\00010064.FLO"), 0,
-         check=empty_file("c/mail/OUT/00010064.FLO")),
-    Case("program folder of 242 characters", NODE,
-         NODE_STATUS + created(OUT + b"\\0069002a.CLO"), 0,
-         argv0=b"P" * 200 + b"/" + b"Q" * 40 + b"/quorlix2",
-         setup=make("P" * 200 + "/" + "Q" * 40 + "/QUORLIX.CTL", CONFIG)),
-    Case("program folder of 243 characters", NODE, NODE_STATUS + NO_CONFIG, 1,
-         argv0=b"P" * 200 + b"/" + b"Q" * 41 + b"/quorlix2",
-         setup=all_of(make("P" * 200 + "/" + "Q" * 41 + "/QUORLIX.CTL", CONFIG),
-                      make("QUORLIX.CTL", CONFIG))),
-    Case("program folder longer than 253 characters", NODE, NODE_STATUS + NO_CONFIG, 1,
-         argv0=b"x" * 300 + b"/quorlix2", setup=make("QUORLIX.CTL", CONFIG)),
-] + [
-    Case("%s (%s)" % (case.name, poll.words[2].decode("latin-1")), poll.words, poll.screen,
-         poll.code, config=case.data, check=nothing_made)
-    for case in tables.configuration_cases() for poll in case.polls()
-]
-
-POLL_CASES = [
-    Case("created", [b"POLL", b"crash", b"1:105/42"],
-         NODE_STATUS + created(OUT + b"\\0069002a.CLO"), 0,
-         check=empty_file("c/mail/OUT/0069002a.CLO")),
-    Case("already there, in another case", [b"POLL", b"crash", b"1:105/42"],
-         NODE_STATUS + already_there(OUT + b"\\0069002a.CLO"), 0,
-         setup=make("c/mail/out/0069002A.clo", MAIL),
-         check=unchanged("c/mail/out/0069002A.clo", MAIL)),
-    Case("a point", [b"POLL", b"h", b"1:105/42.7"],
-         status_text(b"Hold (1:105/42.7@)") + created(OUT + b"\\0069002a.PNT\\00000007.HLO"), 0,
-         check=empty_file("c/mail/OUT/0069002a.PNT/00000007.HLO")),
-    Case("secondary domain's point", [b"POLL", b"dir", b"21:1/100.3@betanet"],
-         status_text(b"Direct (21:1/100.3@BETANET)")
-         + created(BETA + b".015\\00010064.PNT\\00000003.DLO"), 0,
-         check=empty_file("c/mail/BETA.015/00010064.PNT/00000003.DLO")),
-    Case("long zone extension kept", [b"POLL", b"n", b"4096:65535/255@betanet"],
-         status_text(b"Normal (4096:65535/255.0@BETANET)")
-         + created(BETA + b".1000\\ffff00ff.FLO"), 0,
-         check=empty_file("c/mail/BETA.1000/ffff00ff.FLO")),
-    Case("negative zone", [b"POLL", b"n", b"-1:1/2@betanet"],
-         status_text(b"Normal (-1:1/2.0@BETANET)") + created(BETA + b".ffffffff\\00010002.FLO"), 0,
-         check=empty_file("c/mail/BETA.ffffffff/00010002.FLO")),
-    Case("outbound parent missing", NODE, NODE_STATUS + no_directory(b"C:\\NOSUCH\\OUT"), 2,
-         config=b"alphanet C:\\NOSUCH\\OUT\n", check=nothing_below("c/mail")),
-    Case("unmapped drive", NODE, NODE_STATUS + no_directory(b"Q:\\OUT"), 2,
-         config=b"alphanet Q:\\OUT\n"),
-    Case("hidden outbound directory", NODE, NODE_STATUS + no_directory(OUT), 2,
-         setup=make("c/mail/out", directory=True, hidden=True), check=nothing_below("c/mail/out")),
-    Case("ordinary file named as the outbound", [b"POLL", b"c", b"1:105/42.7"],
-         status_text(b"Crash (1:105/42.7@)") + no_directory(OUT + b"\\0069002a.PNT"), 2,
-         setup=make("c/mail/OUT", MAIL), check=unchanged("c/mail/OUT", MAIL)),
-    Case("directory named as the flow file", NODE,
-         NODE_STATUS + not_created(OUT + b"\\0069002a.CLO"), 3,
-         setup=make("c/mail/OUT/0069002a.CLO", directory=True)),
-    Case("hidden flow file left alone", [b"POLL", b"h", b"1:105/42"],
-         status_text(b"Hold (1:105/42.0@)") + not_created(OUT + b"\\0069002a.HLO"), 3,
-         setup=make("c/mail/OUT/0069002a.HLO", MAIL, hidden=True),
-         check=unchanged("c/mail/OUT/0069002a.HLO", MAIL)),
-    # 253 characters at most: a piece that does not fit is not appended.
-    Case("zone extension past 253 characters", [b"POLL", b"c", b"-1:1/2@b"],
-         status_text(b"Crash (-1:1/2.0@B)") + no_directory(b"C:\\" + b"X" * 244), 2,
-         config=b"alphanet C:\\MAIL\\OUT\nb C:\\" + b"X" * 244 + b"\n",
-         check=nothing_below("c/mail")),
-    Case("flow file past 253 characters", [b"POLL", b"n", b"1:105/42"],
-         status_text(b"Normal (1:105/42.0@)") + not_created(long_base(241) + b"\\0069002a.F"), 3,
-         config=b"a " + long_base(241) + b"\n",
-         setup=make("c/" + host_of(long_base(241)), directory=True),
-         check=nothing_below("c/" + host_of(long_base(241)))),
-    Case("flow file of exactly 253 characters", [b"POLL", b"n", b"1:105/42"],
-         status_text(b"Normal (1:105/42.0@)") + created(long_base(240) + b"\\0069002a.FLO"), 0,
-         config=b"a " + long_base(240) + b"\n",
-         setup=make("c/" + host_of(long_base(240)), directory=True),
-         check=empty_file("c/" + host_of(long_base(240)) + "/0069002a.FLO")),
-]
 
 
 class Quorlix2(unittest.TestCase):
@@ -242,7 +68,7 @@ class Quorlix2(unittest.TestCase):
                     (folder / "prog" / "QUORLIX.CTL").write_bytes(c.config)
                 if c.setup:
                     c.setup(folder)
-                self.assertRun(run_program(folder, c.words, argv0=c.argv0), c.screen, c.code)
+                self.assertRun(run_program(folder, c.words, argv0=c.argv0 or ARGV0), c.screen, c.code)
                 if c.check:
                     c.check(self, folder)
 

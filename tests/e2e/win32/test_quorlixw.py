@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """QUORLIXW.EXE end to end: the real program under Wine.
 
-The runs are those of the OS/2 program's suite (tests/e2e/os2), case table
-by case table, plus the rows only Windows has. Each run gets a fresh folder:
+The runs are the case tables every 32-bit program runs (harness.poll_cases),
+table by table, plus the rows only Windows has. Each run gets a fresh folder:
 the program's own folder prog/ (the program is copied there and started by
 its host path, which Wine hands over as a Z: name), a folder c/, and the
 folder itself as the current directory. Wine's drive C: holds Windows itself,
@@ -21,6 +21,7 @@ Usage: test_quorlixw.py --program build/QUORLIXW.EXE
 """
 
 import argparse
+import dataclasses
 import os
 import shutil
 import signal
@@ -29,20 +30,19 @@ import sys
 import tempfile
 import unittest
 from pathlib import Path
+from typing import Callable, Optional
+
+from harness import poll_cases, standin
+from harness.poll_cases import (CONFIG, MAIL, NODE, NODE_STATUS, Case, all_of, empty_file, make,
+                                nothing_below, unchanged)
+from harness.texts import (BANNER, NO_CONFIG, USAGE, already_there, created, not_created,
+                           status_text)
 
 ARGS = None
 SKIPPED = 77
 RUN_TIMEOUT = 60       # seconds; a run takes far less, this only bounds a hang
 PREFIX_TIMEOUT = 600   # making a Wine prefix is slow on a small machine
 DRIVE = "M"            # stands for the tables' drive C:
-
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "os2"))
-import test_quorlix2 as os2  # noqa: E402
-from test_quorlix2 import (CONFIG, MAIL, all_of, case, empty_file, make,  # noqa: E402
-                           nothing_below, status, unchanged)
-
-BANNER = os2.texts.BANNER
-NO_CONFIG = os2.NO_CONFIG
 
 
 def wine_environment(extra=None):
@@ -51,21 +51,30 @@ def wine_environment(extra=None):
            if not k.startswith("WINE") and k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     env.update(WINEPREFIX=ARGS.prefix, WINEDEBUG="-all",
                # Mono and Gecko are never needed and never fetched.
-               WINEDLLOVERRIDES="mscoree,mshtml=")
+               WINEDLLOVERRIDES="mscoree,mshtml=",
+               # Words in UTF-8, which Wine turns into the ANSI code page
+               # of this locale, 1252: see wine().
+               LC_ALL="C.UTF-8")
     env.update(extra or {})
     return env
 
 
+@dataclasses.dataclass
 class Run:
-    def __init__(self, stdout, stderr, code):
-        self.stdout, self.stderr, self.code = stdout, stderr, code
+    stdout: bytes
+    stderr: bytes
+    code: int
 
 
 def wine(command, cwd, env_extra=None, stdout=None, timeout=RUN_TIMEOUT):
     """Runs wine with command (a Windows program and its words) in its own
-    process group, which is ended by its id if the run hangs. The output
-    goes through files, not pipes: a wineserver that a run starts inherits
-    them and outlives the run by seconds, and a pipe would only end then."""
+    process group, which is ended by its id if the run hangs. A word given
+    as bytes is what the program is to find in its command line, in code
+    page 1252. The output goes through files, not pipes: a wineserver that
+    a run starts inherits them and outlives the run by seconds, and a pipe
+    would only end then."""
+    command = [w.decode("cp1252").encode("utf-8") if isinstance(w, bytes) else w
+               for w in command]
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         process = subprocess.Popen(["wine"] + command, cwd=cwd, env=wine_environment(env_extra),
                                    stdin=subprocess.DEVNULL, stdout=stdout or out, stderr=err,
@@ -87,23 +96,16 @@ def windows_name(path):
 
 
 def on_drive(text):
-    """A text of the OS/2 tables with their drive C: as the drive here."""
+    """A text of the shared tables with their drive C: as the drive here."""
     if text is None:
         return None
-    if isinstance(text, bytes):
-        return on_drive(text.decode("latin-1")).encode("latin-1")
-    return text.replace("C:\\", DRIVE + ":\\").replace("c:\\", DRIVE.lower() + ":\\")
-
-
-def from_os2(cases):
-    # The OS/2 rows that name the program by argv[0] have their Windows
-    # counterparts below: here the directory comes from the program file.
-    return [c for c in cases if c["argv0"] is None]
+    return text.replace(b"C:\\", DRIVE.encode() + b":\\").replace(
+        b"c:\\", DRIVE.lower().encode() + b":\\")
 
 
 def on_drive_case(c):
-    return dict(c, words=[on_drive(w) for w in c["words"]], screen=on_drive(c["screen"]),
-                config=on_drive(c["config"]))
+    return dataclasses.replace(c, words=[on_drive(w) for w in c.words], screen=on_drive(c.screen),
+                               config=on_drive(c.config))
 
 
 def only_made(relative):
@@ -124,14 +126,6 @@ def attrib(flags, relative):
     return setup
 
 
-def system_file(relative, content):
-    def setup(folder):
-        make(relative, content)(folder)
-        subprocess.run(["setfattr", "-n", "user.DOSATTRIB", "-v", '"0x4"', str(folder / relative)],
-                       check=True, timeout=RUN_TIMEOUT)
-    return setup
-
-
 def padding(length):
     """Folder names of P, joined by "/", exactly length characters."""
     parts = []
@@ -141,38 +135,45 @@ def padding(length):
     return "/".join(parts + ["P" * length])
 
 
-M_OUT = DRIVE + ":\\MAIL\\OUT"
+M_OUT = DRIVE.encode() + b":\\MAIL\\OUT"
 BLANKS = "Quorlix dir/bin dir"
+HOLD_STATUS = status_text(b"Hold (1:105/42.0@)")
 
 WINDOWS_CASES = [
     # Both separators in the names read from QUORLIX.CTL; one trailing one
     # is taken off.
-    case("base with / separators", ["POLL", "c", "1:105/42.7"],
-         status("Crash (1:105/42.7@)") + os2.created(DRIVE + ":/MAIL/OUT\\0069002a.PNT\\00000007.CLO"),
-         0, config=b"alphanet m:/mail/out/\r\n", check=empty_file("c/mail/OUT/0069002a.PNT/00000007.CLO")),
-    case("hidden flow file, attrib +h", ["POLL", "h", "1:105/42"],
-         status("Hold (1:105/42.0@)") + os2.not_created(M_OUT + "\\0069002a.HLO"), 3,
-         setup=all_of(make("c/mail/OUT/0069002a.HLO", MAIL), attrib("+h", "c/mail/OUT/0069002a.HLO")),
+    Case("base with / separators", [b"POLL", b"c", b"1:105/42.7"],
+         status_text(b"Crash (1:105/42.7@)")
+         + created(DRIVE.encode() + b":/MAIL/OUT\\0069002a.PNT\\00000007.CLO"), 0,
+         config=b"alphanet m:/mail/out/\r\n",
+         check=empty_file("c/mail/OUT/0069002a.PNT/00000007.CLO")),
+    Case("hidden flow file, attrib +h", [b"POLL", b"h", b"1:105/42"],
+         HOLD_STATUS + not_created(M_OUT + b"\\0069002a.HLO"), 3,
+         setup=all_of(make("c/mail/OUT/0069002a.HLO", MAIL),
+                      attrib("+h", "c/mail/OUT/0069002a.HLO")),
          check=unchanged("c/mail/OUT/0069002a.HLO", MAIL)),
-    case("system flow file", ["POLL", "h", "1:105/42"],
-         status("Hold (1:105/42.0@)") + os2.not_created(M_OUT + "\\0069002a.HLO"), 3,
-         setup=system_file("c/mail/OUT/0069002a.HLO", MAIL),
+    Case("system flow file", [b"POLL", b"h", b"1:105/42"],
+         HOLD_STATUS + not_created(M_OUT + b"\\0069002a.HLO"), 3,
+         setup=make("c/mail/OUT/0069002a.HLO", MAIL, attributes=standin.SYSTEM),
          check=unchanged("c/mail/OUT/0069002a.HLO", MAIL)),
-    case("read-only flow file, attrib +r", ["POLL", "c", "1:105/42"],
-         status("Crash (1:105/42.0@)") + os2.exists(M_OUT + "\\0069002a.CLO"), 0,
-         setup=all_of(make("c/mail/OUT/0069002a.CLO", MAIL), attrib("+r", "c/mail/OUT/0069002a.CLO")),
+    Case("read-only flow file, attrib +r", NODE,
+         NODE_STATUS + already_there(M_OUT + b"\\0069002a.CLO"), 0,
+         setup=all_of(make("c/mail/OUT/0069002a.CLO", MAIL),
+                      attrib("+r", "c/mail/OUT/0069002a.CLO")),
          check=unchanged("c/mail/OUT/0069002a.CLO", MAIL)),
 ]
 
 
-def windows_case(name, words, screen, code, program, through_path=False, config_here=False,
-                 check=None):
-    """A row that places the program itself: program(folder) gives its folder
-    relative to the run's folder; through_path starts it as typed through
-    cmd.exe, found by PATH; config_here puts a QUORLIX.CTL naming another
-    outbound into the current directory, which must not be read."""
-    return dict(case(name, words, screen, code, check=check), program=program,
-                through_path=through_path, config_here=config_here)
+@dataclasses.dataclass
+class ProgramCase(Case):
+    """A row that places the program itself: program(folder) gives its
+    folder relative to the run's folder, or None when the run's own is too
+    long for the row; through_path starts it as typed through cmd.exe,
+    found by PATH; config_here puts a QUORLIX.CTL naming another outbound
+    into the current directory, which must not be read."""
+    program: Optional[Callable] = None
+    through_path: bool = False
+    config_here: bool = False
 
 
 def program_folder_of(length):
@@ -184,27 +185,27 @@ def program_folder_of(length):
     return program
 
 
+NODE_CREATED = NODE_STATUS + created(M_OUT + b"\\0069002a.CLO")
+
 PROGRAM_CASES = [
-    windows_case("program path with blanks", ["POLL", "c", "1:105/42"],
-                 status("Crash (1:105/42.0@)") + os2.created(M_OUT + "\\0069002a.CLO"), 0,
-                 program=lambda folder: BLANKS, check=only_made("c/mail/OUT/0069002a.CLO")),
-    windows_case("started through PATH, QUORLIX.CTL in the current directory", ["POLL", "c", "1:105/42"],
-                 status("Crash (1:105/42.0@)") + os2.created(M_OUT + "\\0069002a.CLO"), 0,
-                 program=lambda folder: BLANKS, through_path=True, config_here=True,
-                 check=only_made("c/mail/OUT/0069002a.CLO")),
-    windows_case("program folder of 242 characters", ["POLL", "c", "1:105/42"],
-                 status("Crash (1:105/42.0@)") + os2.created(M_OUT + "\\0069002a.CLO"), 0,
-                 program=program_folder_of(242), check=only_made("c/mail/OUT/0069002a.CLO")),
-    windows_case("program folder of 243 characters", ["POLL", "c", "1:105/42"],
-                 status("Crash (1:105/42.0@)") + NO_CONFIG, 1,
-                 program=program_folder_of(243), config_here=True, check=nothing_below("c/mail")),
-    windows_case("program folder longer than 253 characters", ["POLL", "c", "1:105/42"],
-                 status("Crash (1:105/42.0@)") + NO_CONFIG, 1,
-                 program=program_folder_of(300), config_here=True, check=nothing_below("c/mail")),
+    ProgramCase("program path with blanks", NODE, NODE_CREATED, 0,
+                program=lambda folder: BLANKS, check=only_made("c/mail/OUT/0069002a.CLO")),
+    ProgramCase("started through PATH, QUORLIX.CTL in the current directory", NODE,
+                NODE_CREATED, 0, program=lambda folder: BLANKS, through_path=True,
+                config_here=True, check=only_made("c/mail/OUT/0069002a.CLO")),
+    ProgramCase("program folder of 242 characters", NODE, NODE_CREATED, 0,
+                program=program_folder_of(242), check=only_made("c/mail/OUT/0069002a.CLO")),
+    ProgramCase("program folder of 243 characters", NODE, NODE_STATUS + NO_CONFIG, 1,
+                program=program_folder_of(243), config_here=True,
+                check=nothing_below("c/mail")),
+    ProgramCase("program folder longer than 253 characters", NODE, NODE_STATUS + NO_CONFIG, 1,
+                program=program_folder_of(300), config_here=True,
+                check=nothing_below("c/mail")),
 ]
 
 DECOY = b"alphanet " + DRIVE.encode() + b":\\MAIL\\DECOY\r\n"
 DEFAULT_CONFIG = on_drive(CONFIG)
+COMMAND_LINE_CASES = poll_cases.COMMAND_LINE_CASES
 
 
 class QuorlixW(unittest.TestCase):
@@ -231,57 +232,57 @@ class QuorlixW(unittest.TestCase):
         return str(folder / program / "QUORLIXW.EXE")
 
     def check_run(self, c, folder, run):
-        self.assertEqual(run.stdout, BANNER + c["screen"])
-        self.assertEqual(run.code, c["code"])
+        self.assertEqual(run.stdout, BANNER + c.screen)
+        self.assertEqual(run.code, c.code)
         self.assertEqual(run.stderr, b"")
-        if c["check"]:
-            c["check"](self, folder)
+        if c.check:
+            c.check(self, folder)
 
     def run_cases(self, cases):
         for c in map(on_drive_case, cases):
-            with self.subTest(c["name"]):
+            with self.subTest(c.name):
                 folder = self.folder()
-                program = self.install(folder, "prog", c["config"])
-                if c["setup"]:
-                    c["setup"](folder)
-                self.check_run(c, folder, wine([program] + c["words"], cwd=folder))
+                program = self.install(folder, "prog", c.config)
+                if c.setup:
+                    c.setup(folder)
+                self.check_run(c, folder, wine([program] + c.words, cwd=folder))
 
+    # The shared rows that name the program by argv[0] have their Windows
+    # counterparts in PROGRAM_CASES: here the directory comes from the
+    # program file.
     def test_command_line(self):
-        self.run_cases(from_os2(os2.COMMAND_LINE_CASES))
+        self.run_cases(COMMAND_LINE_CASES)
 
     def test_configuration(self):
-        self.run_cases(from_os2(os2.CONFIG_CASES))
+        self.run_cases(poll_cases.started_from_prog(poll_cases.CONFIG_CASES))
 
     def test_poll_files(self):
-        self.run_cases(from_os2(os2.POLL_CASES))
+        self.run_cases(poll_cases.started_from_prog(poll_cases.POLL_CASES))
 
     def test_windows_entries(self):
         self.run_cases(WINDOWS_CASES)
 
     def test_program_location(self):
-        for c in PROGRAM_CASES:
-            with self.subTest(c["name"]):
+        for c in map(on_drive_case, PROGRAM_CASES):
+            with self.subTest(c.name):
                 folder = self.folder()
-                where = c["program"](folder)
+                where = c.program(folder)
                 if where is None:
                     self.skipTest("the build tree's path is too long for this row")
-                program = self.install(folder, where, DEFAULT_CONFIG)
-                if c["config_here"]:
+                program = self.install(folder, where, c.config)
+                if c.config_here:
                     (folder / "QUORLIX.CTL").write_bytes(DECOY)
-                if c["through_path"]:
-                    run = wine(["cmd", "/c", "QUORLIXW"] + c["words"], cwd=folder,
+                if c.through_path:
+                    run = wine(["cmd", "/c", "QUORLIXW"] + c.words, cwd=folder,
                                env_extra={"WINEPATH": windows_name(folder / where)})
                 else:
-                    run = wine([program] + c["words"], cwd=folder)
+                    run = wine([program] + c.words, cwd=folder)
                 self.check_run(c, folder, run)
 
     def test_redirected_output_reaches_the_file(self):
         folder = self.folder()
         program = self.install(folder, "prog", DEFAULT_CONFIG)
-        for words, expected, code in [
-                (["POLL", "c", "1:105/42"],
-                 status("Crash (1:105/42.0@)") + os2.created(M_OUT + "\\0069002a.CLO"), 0),
-                ([], os2.USAGE, 99)]:
+        for words, expected, code in [(NODE, NODE_CREATED, 0), ([], USAGE, 99)]:
             with open(folder / "out.txt", "wb") as out:
                 run = wine([program] + words, cwd=folder, stdout=out)
             self.assertEqual((folder / "out.txt").read_bytes(), BANNER + expected)
