@@ -36,8 +36,8 @@ FILES = {"quorlix": 0o755, "quorlix.1": 0o644, "quorlix.txt": 0o644, "sample.ctl
 
 
 def unix(text):
-    """A text of the programs (CR LF) as the Unix program writes it."""
-    return text.replace(b"\r\n", b"\n").decode("ascii")
+    """A text of the programs as the Unix program writes it, as text."""
+    return texts.unix(text).decode("ascii")
 
 
 BANNER = unix(texts.BANNER)

@@ -21,6 +21,7 @@ from pathlib import Path
 import fault_cases as cases
 from harness import built, terminal, texts
 from harness.terminal import Start
+from harness.texts import unix
 from harness.tree import snapshot
 
 PROGRAM = built.program("QUORLIX", "build/quorlix")
@@ -33,10 +34,6 @@ HOST_OF_PLACE = {"plain": "c/MAIL", "readonly": "ro", "marked": "c/MAIL"}
 def setUpModule():
     global SCRATCH
     SCRATCH = built.scratch("QUORLIX_SCRATCH", "build/tests/faults/scratch-posix")
-
-
-def lf(data):
-    return data.replace(b"\r\n", b"\n")
 
 
 def unix_name(relative):
@@ -78,7 +75,7 @@ class PosixFaults(unittest.TestCase):
         os.chmod(os.path.join(folder, "prog", "QUORLIX.CTL"), 0o644)
 
     def assertRun(self, run, output, code):
-        self.assertEqual(run.stdout, lf(texts.BANNER) + output)
+        self.assertEqual(run.stdout, unix(texts.BANNER) + output)
         self.assertEqual(run.code, code)
         self.assertEqual((run.screen, run.stderr), (b"", b""))   # standard output only
 
@@ -111,7 +108,7 @@ class PosixFaults(unittest.TestCase):
                 before = snapshot(folder)
                 run = self.run_together(folder, [Start(b"prog/quorlix", c.words())], uid=uid)[0]
                 expected = c.shows(top.encode() + b"/" + unix_name(c.relative))
-                self.assertRun(run, lf(expected), c.code)
+                self.assertRun(run, unix(expected), c.code)
                 self.assertEqual(snapshot(folder), before)
 
     def storm(self, outbound, existing=None):
@@ -130,9 +127,9 @@ class PosixFaults(unittest.TestCase):
                 f.write(existing)
         runs = self.run_together(folder,
                                  [Start(b"prog/quorlix", [b"POLL", b"c", b"1:105/42"])] * STORM)
-        head = lf(texts.BANNER + texts.status(b"Crash", 1, 105, 42, 0))
-        made = (head + lf(texts.created(flow.encode())), 0)
-        found = (head + lf(texts.already_there(flow.encode())), 0)
+        head = unix(texts.BANNER + texts.status(b"Crash", 1, 105, 42, 0))
+        made = (head + unix(texts.created(flow.encode())), 0)
+        found = (head + unix(texts.already_there(flow.encode())), 0)
         outcomes = [(run.stdout, run.code) for run in runs]
         for index, outcome in enumerate(outcomes):
             with self.subTest(run=index):
@@ -167,7 +164,7 @@ class PosixFaults(unittest.TestCase):
                 before = snapshot(folder)
                 run = self.run_together(folder,
                                         [Start(b"prog/quorlix", [b"POLL", b"c", c.address])])[0]
-                self.assertRun(run, lf(c.status + shows), c.code)
+                self.assertRun(run, unix(c.status + shows), c.code)
                 after = snapshot(folder)
                 made = sorted(set(after) - set(before))
                 if c.code == 0:
@@ -183,9 +180,9 @@ class PosixFaults(unittest.TestCase):
         # with 5000 characters after it is one word, too long for an
         # address, where the OS/2 program loses it at its 2047 bytes.
         cut_address = [b"POLL", b"c", b"1:2/3" + cases.LONG]
-        all_cases = [cases.ArgumentCase(c.argv0, c.words, lf(c.screen), c.code)
+        all_cases = [cases.ArgumentCase(c.argv0, c.words, unix(c.screen), c.code)
                      if c.words != cut_address
-                     else cases.ArgumentCase(c.argv0, c.words, lf(texts.ILLEGAL_ADDRESS), 98)
+                     else cases.ArgumentCase(c.argv0, c.words, unix(texts.ILLEGAL_ADDRESS), 98)
                      for c in cases.argument_cases() + cases.long_argument_cases()]
         folder = self.folder()
         # A configuration in the current folder must never be taken for the
