@@ -20,6 +20,7 @@ import zipfile
 
 from harness import texts, tree
 from harness.dosbox import Session
+from harness.guide import batch as guide_batch
 
 ARCHIVE = SOURCE = BUILD = None
 
@@ -61,15 +62,6 @@ def lines_of(data):
 
 # The date the release's texts carry.
 RELEASE_DATE = "2026-12-22"
-
-
-def guide_batch(guide, name):
-    """The guide's batch file whose REM line names it, dedented, from its
-    @ECHO OFF to its :END."""
-    for start, line in enumerate(guide):
-        if line == "  @ECHO OFF" and guide[start + 1].startswith("  REM %s - " % name):
-            return [line[2:] for line in guide[start:guide.index("  :END", start) + 1]]
-    raise AssertionError("the guide shows no %s" % name)
 
 
 def guide_section(guide, title):
@@ -203,13 +195,11 @@ class Guide(unittest.TestCase):
         self.assertEqual(listed, codes)
 
     def test_batch_examples_test_the_highest_code_first(self):
-        every = [255, 99, 98, 97, 3, 2, 1]
-        # The Windows program has no exit code of its own for the wrong system.
-        for name, expected in [("POLLNODE.BAT", every), ("POLLNODE.CMD", every),
-                               ("POLLW.CMD", every[1:])]:
+        # 255 included for every program: QUORLIXW.EXE's DOS stub ends with it too.
+        for name in ["POLLNODE.BAT", "POLLNODE.CMD", "POLLW.CMD"]:
             levels = [int(n) for line in guide_batch(self.guide, name)
                       for n in re.findall(r"^IF ERRORLEVEL (\d+) GOTO", line)]
-            self.assertEqual(levels, expected, name)
+            self.assertEqual(levels, [255, 99, 98, 97, 3, 2, 1], name)
 
     def test_quick_start_on_the_first_screen(self):
         start = quick_start(self.guide)

@@ -8,6 +8,8 @@ mailer and archive test shares.
     harness.standin      the stand-in's drives and DOS attributes
     harness.tree         snapshots of a folder, to see what a run changed
     harness.tables       the case tables of tests/cases/
+    harness.poll_cases   the end-to-end case tables of the 32-bit programs
+    harness.guide        the user's guide and the batch files it shows
     harness.built        the programs and scratch folder the build gives
 
 CTest puts the folder above this package on PYTHONPATH for every Python

@@ -9,10 +9,9 @@ code; standard output and standard error must stay empty, since OS/2
 writes to the screen only.
 
 The case tables are those of every 32-bit program (harness.poll_cases),
-its rows that name the program by another argv[0] included: the command
-lines of tests/cases/command_line.txt, the configurations (the rows of
-tests/cases/text_reader.txt that are read as one among them) and the poll
-files.
+with the rows that name the program by another argv[0]: the command lines
+of tests/cases/command_line.txt, the configurations (among them each row
+of tests/cases/text_reader.txt that is read as one) and the poll files.
 
 CTest gives the program in QUORLIX2 and, in QUORLIX_SCRATCH, a folder on a
 file system that keeps user extended attributes.

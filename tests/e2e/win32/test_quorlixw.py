@@ -11,6 +11,9 @@ Everything the program writes goes to its standard output, which is compared
 byte for byte, with the exit code and the files made; standard error must
 stay empty.
 
+The guide's own Windows batch file, POLLW.CMD, is run as shown under Wine's
+cmd.exe, from the folders the guide names on drive C:.
+
 All runs share one private Wine prefix, made at the start in the build
 tree and removed at the end. Without Wine the suite reports itself skipped
 (exit 77).
@@ -32,11 +35,12 @@ import unittest
 from pathlib import Path
 from typing import Callable, Optional
 
-from harness import poll_cases, standin
+from harness import guide, poll_cases, standin
+from harness.built import TOP
 from harness.poll_cases import (CONFIG, MAIL, NODE, NODE_STATUS, Case, all_of, empty_file, make,
                                 nothing_below, unchanged)
-from harness.texts import (BANNER, NO_CONFIG, USAGE, already_there, created, not_created,
-                           status_text)
+from harness.texts import (BANNER, ILLEGAL_ADDRESS, NO_CONFIG, UNKNOWN_DOMAIN, USAGE,
+                           already_there, created, no_directory, not_created, status_text)
 
 ARGS = None
 SKIPPED = 77
@@ -287,6 +291,64 @@ class QuorlixW(unittest.TestCase):
                 run = wine([program] + words, cwd=folder, stdout=out)
             self.assertEqual((folder / "out.txt").read_bytes(), BANNER + expected)
             self.assertEqual(run.code, code)
+
+
+class GuideBatchFile(unittest.TestCase):
+    """The guide's POLLW.CMD as shown, run by cmd.exe from where the guide
+    puts it, C:\\QUORLIX, with the sample configuration as QUORLIX.CTL:
+    every label but NOTWIN (only QUORLIXW.EXE's DOS stub ends with 255)
+    and SYNTAX (POLLW.CMD always gives three words)."""
+
+    # (argument, what POLLW.CMD says), in order; QUORLIX.CTL is deleted
+    # before the last one.
+    CALLS = [
+        (b"2:280/1", b"Poll for 2:280/1 is in the outbound."),
+        (b"1:20", b"1:20 is no valid node address."),
+        (b"5:5/5@deltanet", b"The domain of 5:5/5@deltanet is not in QUORLIX.CTL."),
+        (b"2:280/2", b"The poll file for 2:280/2 cannot be created."),
+        (b"2:280/3.1", b"The outbound directory cannot be made: check QUORLIX.CTL."),
+        (b"", b"Usage: POLLW zone:net/node[.point][@domain]"),
+        (b"2:280/1", b"C:\\QUORLIX\\BIN\\QUORLIX.CTL is missing."),
+    ]
+    OUTBOUND = b"C:\\MAIL\\OUTBOUND\\"
+    # What the runs of QUORLIXW.EXE append to C:\QUORLIX\POLL.LOG.
+    LOG = [
+        status_text(b"Crash (2:280/1.0@)") + created(OUTBOUND + b"01180001.CLO"),
+        ILLEGAL_ADDRESS,
+        status_text(b"Crash (5:5/5.0@DELTANET)") + UNKNOWN_DOMAIN,
+        status_text(b"Crash (2:280/2.0@)") + not_created(OUTBOUND + b"01180002.CLO"),
+        status_text(b"Crash (2:280/3.1@)") + no_directory(OUTBOUND + b"01180003.PNT"),
+        status_text(b"Crash (2:280/1.0@)") + NO_CONFIG,
+    ]
+
+    def test_pollw(self):
+        c = Path(ARGS.prefix) / "drive_c"
+        for top in ("QUORLIX", "MAIL"):
+            shutil.rmtree(c / top, ignore_errors=True)
+        (c / "QUORLIX" / "BIN").mkdir(parents=True)
+        shutil.copyfile(ARGS.program, c / "QUORLIX" / "BIN" / "QUORLIXW.EXE")
+        shutil.copyfile(Path(TOP) / "docs" / "SAMPLE.CTL", c / "QUORLIX" / "BIN" / "QUORLIX.CTL")
+        make("MAIL/OUTBOUND/01180002.CLO", MAIL, attributes=standin.HIDDEN)(c)
+        make("MAIL/OUTBOUND/01180003.PNT", directory=True, attributes=standin.HIDDEN)(c)
+        (c / "QUORLIX" / "POLLW.CMD").write_bytes(
+            "\r\n".join(guide.batch(guide.read(), "POLLW.CMD") + [""]).encode("ascii"))
+        lines = [b"@ECHO OFF"]
+        for i, (argument, _) in enumerate(self.CALLS):
+            if i == len(self.CALLS) - 1:
+                lines.append(b"DEL C:\\QUORLIX\\BIN\\QUORLIX.CTL")
+            lines.append(b"CALL C:\\QUORLIX\\POLLW.CMD %s > C:\\QUORLIX\\SAID%d.TXT"
+                         % (argument, i))
+        (c / "QUORLIX" / "RUN.CMD").write_bytes(b"\r\n".join(lines + [b""]))
+        wine(["cmd", "/c", "C:\\QUORLIX\\RUN.CMD"], cwd=c)
+        for i, (argument, said) in enumerate(self.CALLS):
+            with self.subTest(argument=argument):
+                self.assertEqual((c / "QUORLIX" / ("SAID%d.TXT" % i)).read_bytes(), said + b"\r\n")
+        self.assertEqual((c / "QUORLIX" / "POLL.LOG").read_bytes(),
+                         b"".join(BANNER + text for text in self.LOG))
+        self.assertEqual({str(p.relative_to(c)): p.read_bytes() if p.is_file() else None
+                          for p in (c / "MAIL").rglob("*")},
+                         {"MAIL/OUTBOUND": None, "MAIL/OUTBOUND/01180001.CLO": b"",
+                          "MAIL/OUTBOUND/01180002.CLO": MAIL, "MAIL/OUTBOUND/01180003.PNT": None})
 
 
 def make_prefix():
