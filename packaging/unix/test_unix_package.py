@@ -23,21 +23,34 @@ import tempfile
 import time
 import unittest
 
+from harness import texts
+
 ARCHIVE = SOURCE = PROGRAM = None
 SKIP = 77
 RUN_TIMEOUT = 30
 
-# The release this archive is of, and the date its entries carry.
-VERSION = "0.02"
+# The date the release's entries carry.
 RELEASE_DATE = "2026-12-22"
-TOP = "quorlix-0.02"
+TOP = "quorlix-" + texts.VERSION
 FILES = {"quorlix": 0o755, "quorlix.1": 0o644, "quorlix.txt": 0o644, "sample.ctl": 0o644}
-BANNER = ("\n\nQuorlix v0.02 (c) 2026 The Quorlix developers\n"
-          "An extended Vendry utility for Binkley-style mailers\n\n")
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-import test_package  # noqa: E402  (messages(): every text of core/messages.h)
-messages = test_package.messages
+
+def unix(text):
+    """A text of the programs as the Unix program writes it, as text."""
+    return texts.unix(text).decode("ascii")
+
+
+BANNER = unix(texts.BANNER)
+
+# What the Unix program writes, templates as they stand: every message but
+# the DOS processor check and the DOS stubs of the other programs, and the
+# status line of each flavour.
+MESSAGES = [texts.BANNER, texts.USAGE, texts.ILLEGAL_ADDRESS, texts.NO_CONFIG,
+            texts.UNKNOWN_DOMAIN, texts.NO_DIRECTORY, texts.ALREADY_THERE, texts.NOT_CREATED,
+            texts.CREATED] + [texts.STATUS_START + flavour + b" (%d:%d/%d.%d@%s)\r\n"
+                              for flavour in texts.FLAVOURS]
+# Its exit codes: 255 is only the processor check's and the stubs'.
+EXIT_CODES = set(texts.EXIT_CODES) - {255}
 
 
 def members():
@@ -78,7 +91,7 @@ class Layout(unittest.TestCase):
                              (mode, 0, 0, "root", "root"), name)
             self.assertEqual(info.mtime, released, name)
         self.assertEqual(os.path.basename(ARCHIVE), "quorlix-%s-%s-%s.tar.gz" % (
-            VERSION, platform.system().lower(), platform.machine()))
+            texts.VERSION, platform.system().lower(), platform.machine()))
 
     def test_program_is_the_built_one(self):
         with open(PROGRAM, "rb") as f:
@@ -101,7 +114,7 @@ class Layout(unittest.TestCase):
         try:
             again = os.path.join(folder, "again.tar.gz")
             subprocess.run([sys.executable, os.path.join(SOURCE, "packaging", "unix", "package.py"),
-                            "--output", again, "--version", VERSION, "--date", RELEASE_DATE,
+                            "--output", again, "--version", texts.VERSION, "--date", RELEASE_DATE,
                             "--program", PROGRAM, "--source", SOURCE], check=True, timeout=60)
             with open(ARCHIVE, "rb") as a, open(again, "rb") as b:
                 self.assertEqual(a.read(), b.read())
@@ -127,26 +140,28 @@ class ManualPage(unittest.TestCase):
 
     def test_shows_every_message(self):
         text = plain(manual())
-        found, _ = messages()
-        for name, message in found.items():
-            for line in message.split("\r\n"):
+        for message in MESSAGES:
+            for line in unix(message).split("\n"):
                 line = line.replace("(%d:%d/%d.%d@%s)", "(zone:net/node.point@DOMAIN)")
                 line = line.replace("%s", "path")
                 if line.strip():
-                    self.assertIn(line.strip(), text, "%s not in the manual page" % name)
+                    self.assertTrue(line.strip() in text,
+                                    "not in the manual page: %r" % line.strip())
 
     def test_lists_every_exit_code(self):
-        _, source = messages()
-        codes = {int(n) for n in re.findall(r"exit\w+\s*=\s*(\d+)", source)}
         listed = {int(n) for n in re.findall(r"^\.TP\n\.B (\d+)$", section(manual(), "EXIT STATUS"),
                                              re.M)}
-        self.assertEqual(listed, codes)
+        self.assertEqual(listed, EXIT_CODES)
 
     def test_sections(self):
         names = re.findall(r"^\.SH (.*)$", manual(), re.M)
         self.assertEqual(names, ["NAME", "SYNOPSIS", "DESCRIPTION", "ARGUMENTS",
                                  "CONFIGURATION FILE", "NAMES MADE", "OUTPUT", "EXIT STATUS",
                                  "FILES", "EXAMPLES", "SEE ALSO"])
+
+
+# The status line of the manual page's first poll.
+FIRST_POLL = texts.status(b"Crash", 2, 280, 1, 0)
 
 
 class AsTheManualSays(unittest.TestCase):
@@ -191,8 +206,8 @@ class AsTheManualSays(unittest.TestCase):
     def test_install_and_poll(self):
         done = self.install()
         path = self.spool("outbound/01180001.clo")
-        self.assertEqual(done.stdout.decode(), BANNER + "Command/Flavour : Poll / Crash (2:280/1.0@)\n"
-                         "Successfully created pollfile %s\n" % path)
+        self.assertEqual(done.stdout.decode(),
+                         BANNER + unix(FIRST_POLL + texts.created(path.encode())))
         self.assertEqual(done.returncode, 0)
         self.assertEqual(os.path.getsize(path), 0)
         # The polls the manual page shows for its configuration.
@@ -212,8 +227,8 @@ class AsTheManualSays(unittest.TestCase):
         with open(os.path.join(self.root, "log", "quorlix.log")) as f:
             log = f.read()
         path = self.spool("outbound/01180001.clo")
-        self.assertTrue(log.endswith(BANNER + "Command/Flavour : Poll / Crash (2:280/1.0@)\n"
-                                     "Done ... (file %s already exists)\n" % path), log)
+        said = BANNER + unix(FIRST_POLL + texts.already_there(path.encode()))
+        self.assertTrue(log.endswith(said), log)
         self.assertEqual(len(log.split("\n")), 1 + len(BANNER.split("\n")) + 2)   # date first
 
     def test_script_example(self):
@@ -227,7 +242,6 @@ class AsTheManualSays(unittest.TestCase):
 def main():
     global ARCHIVE, SOURCE, PROGRAM
     ARCHIVE, SOURCE, PROGRAM = (os.path.abspath(p) for p in sys.argv[1:4])
-    test_package.SOURCE = SOURCE
     result = unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2, exit=False).result
     if not result.wasSuccessful():
         sys.exit(1)

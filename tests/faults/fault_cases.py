@@ -63,9 +63,13 @@ class FaultCase:
 
     def expected(self, index):
         """What a run shows after the banner."""
+        return self.shows(self.folder(index) + b"\\" + self.relative)
+
+    def shows(self, path):
+        """What a run shows after the banner, its message naming path (the
+        entry relative names, as the program names it)."""
         point = 7 if self.address == POINT else 0
-        return (status(b"Crash", 1, 105, 42, point)
-                + self.message(self.folder(index) + b"\\" + self.relative))
+        return status(b"Crash", 1, 105, 42, point) + self.message(path)
 
     def words(self):
         return [b"POLL", b"crash", self.address]

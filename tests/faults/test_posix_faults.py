@@ -1,41 +1,43 @@
 #!/usr/bin/env python3
 """quorlix, the Unix program, under faults, bad input and load.
 
-The cases of cases.py that Unix has: an ordinary folder, a read-only one
+The cases of fault_cases.py that Unix has: an ordinary folder, a read-only one
 (root-owned, mode 0555, the run as nobody) and a read-only flow file (mode
 0444); Unix has no hidden or system attribute. Each case gets a fresh
 folder with prog/ (a copy of the program: it reads QUORLIX.CTL beside its
 own file) and c/MAIL/ for the outbounds. A failed run must leave the whole
 folder as it was. The program writes to standard output only; the
-terminal each run has stays empty.
+terminal each run has and standard error stay empty.
 
-Usage: test_posix_faults.py --program build/quorlix --scratch <folder>
+CTest gives the program in QUORLIX and a scratch folder in QUORLIX_SCRATCH.
 """
 
-import argparse
 import os
 import shutil
-import sys
 import tempfile
 import unittest
+from pathlib import Path
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import harness  # noqa: E402
-from harness import NOBODY, snapshot, start_runs  # noqa: E402
-import cases  # noqa: E402
-import texts  # noqa: E402
+import fault_cases as cases
+from harness import built, terminal, texts
+from harness.terminal import Start
+from harness.texts import unix
+from harness.tree import snapshot
 
-ARGS = None
+PROGRAM = built.program("QUORLIX", "build/quorlix")
+SCRATCH = None   # made afresh by setUpModule
+NOBODY = 65534   # root ignores Unix permissions: a read-only folder binds only someone else
 STORM = 50
 HOST_OF_PLACE = {"plain": "c/MAIL", "readonly": "ro", "marked": "c/MAIL"}
 
 
-def lf(data):
-    return data.replace(b"\r\n", b"\n")
+def setUpModule():
+    global SCRATCH
+    SCRATCH = built.scratch("QUORLIX_SCRATCH", "build/tests/faults/scratch-posix")
 
 
 def unix_name(relative):
-    """A name of cases.py (OUT\\0069002a.PNT\\00000007.CLO) as quorlix makes it."""
+    """A name of fault_cases.py (OUT\\0069002a.PNT\\00000007.CLO) as quorlix makes it."""
     return relative.replace(b"\\", b"/").replace(b".PNT", b".pnt").replace(b".CLO", b".clo")
 
 
@@ -55,18 +57,17 @@ class PosixFaults(unittest.TestCase):
             folder = tempfile.mkdtemp(prefix="quorlix-faults-")
             os.chmod(folder, 0o755)
             self.addCleanup(shutil.rmtree, folder, True)
-            self.addCleanup(shutil.rmtree, folder + ".outputs", True)
         else:
-            folder = os.path.join(ARGS.scratch, "case%03d" % PosixFaults.count)
-            shutil.rmtree(folder, ignore_errors=True)
+            folder = os.path.join(SCRATCH, "case%03d" % PosixFaults.count)
         os.makedirs(os.path.join(folder, "prog"))
         os.makedirs(os.path.join(folder, "c", "MAIL"))
-        shutil.copy(ARGS.program, os.path.join(folder, "prog", "quorlix"))
+        shutil.copy(PROGRAM, os.path.join(folder, "prog", "quorlix"))
         return folder
 
-    @staticmethod
-    def program(folder):
-        return os.path.join(folder, "prog", "quorlix")
+    def run_together(self, folder, starts, uid=None):
+        """Runs the copy of the program in folder once per Start."""
+        return terminal.run_together(os.path.join(folder, "prog", "quorlix"), folder, starts, env(),
+                                     uid=uid)
 
     def write_config(self, folder, data):
         with open(os.path.join(folder, "prog", "QUORLIX.CTL"), "wb") as f:
@@ -74,44 +75,40 @@ class PosixFaults(unittest.TestCase):
         os.chmod(os.path.join(folder, "prog", "QUORLIX.CTL"), 0o644)
 
     def assertRun(self, run, output, code):
-        self.assertEqual(run.output, lf(texts.BANNER) + output)
+        self.assertEqual(run.stdout, unix(texts.BANNER) + output)
         self.assertEqual(run.code, code)
-        self.assertEqual(run.screen, b"")   # standard output only
+        self.assertEqual((run.screen, run.stderr), (b"", b""))   # standard output only
 
     def test_faults_change_nothing(self):
         for index, c in enumerate(cases.FAULT_CASES):
-            marks = "".join(m for _, _, m in c["tree"])
-            if c["place"] == "hidden" or set(marks) - set("r"):
+            marks = "".join(entry.marks for entry in c.tree)
+            if c.place == "hidden" or set(marks) - set("r"):
                 continue   # hidden and system attributes: Unix has none
-            with self.subTest(c["name"]):
-                folder = self.folder(public=c["place"] == "readonly")
-                top = os.path.join(folder, HOST_OF_PLACE[c["place"]], "K%02d" % index)
+            with self.subTest(c.name):
+                folder = self.folder(public=c.place == "readonly")
+                top = os.path.join(folder, HOST_OF_PLACE[c.place], "K%02d" % index)
                 os.makedirs(top)
-                base = b"%s/%s" % (top.encode(), unix_name(c["base"]))
+                base = b"%s/%s" % (top.encode(), unix_name(c.base))
                 self.write_config(folder, b"alphanet " + base + b"\n")
-                for relative, data, attributes in c["tree"]:
-                    path = os.path.join(top, unix_name(relative).decode())
-                    if data is None:
+                for entry in c.tree:
+                    path = os.path.join(top, unix_name(entry.relative).decode())
+                    if entry.data is None:
                         os.mkdir(path)
                     else:
                         with open(path, "wb") as f:
-                            f.write(data)
-                    if "r" in attributes:
+                            f.write(entry.data)
+                    if "r" in entry.marks:
                         os.chmod(path, 0o444)
                 uid = None
-                if c["place"] == "readonly":
+                if c.place == "readonly":
                     # Root writes anywhere; nobody cannot write here.
                     for folder_path, _, _ in os.walk(os.path.join(folder, "ro")):
                         os.chmod(folder_path, 0o555)
                     uid = NOBODY
                 before = snapshot(folder)
-                run = start_runs(self.program(folder), folder,
-                                 [(b"prog/quorlix", cases.words_of(c))], env(), uid=uid)[0]
-                message, relative = c["outcome"]
-                point = 7 if c["address"] == cases.POINT else 0
-                expected = (texts.status(b"Crash", 1, 105, 42, point)
-                            + message(top.encode() + b"/" + unix_name(relative)))
-                self.assertRun(run, lf(expected), c["code"])
+                run = self.run_together(folder, [Start(b"prog/quorlix", c.words())], uid=uid)[0]
+                expected = c.shows(top.encode() + b"/" + unix_name(c.relative))
+                self.assertRun(run, unix(expected), c.code)
                 self.assertEqual(snapshot(folder), before)
 
     def storm(self, outbound, existing=None):
@@ -128,19 +125,19 @@ class PosixFaults(unittest.TestCase):
         if existing is not None:
             with open(flow, "wb") as f:
                 f.write(existing)
-        runs = start_runs(self.program(folder), folder,
-                          [(b"prog/quorlix", [b"POLL", b"c", b"1:105/42"])] * STORM, env())
-        head = lf(texts.BANNER + texts.status(b"Crash", 1, 105, 42, 0))
-        made = (head + lf(texts.created(flow.encode())), 0)
-        found = (head + lf(texts.already_there(flow.encode())), 0)
-        outcomes = [(run.output, run.code) for run in runs]
+        runs = self.run_together(folder,
+                                 [Start(b"prog/quorlix", [b"POLL", b"c", b"1:105/42"])] * STORM)
+        head = unix(texts.BANNER + texts.status(b"Crash", 1, 105, 42, 0))
+        made = (head + unix(texts.created(flow.encode())), 0)
+        found = (head + unix(texts.already_there(flow.encode())), 0)
+        outcomes = [(run.stdout, run.code) for run in runs]
         for index, outcome in enumerate(outcomes):
             with self.subTest(run=index):
                 self.assertIn(outcome, [made, found] if existing is None else [found])
-                self.assertEqual(runs[index].screen, b"")
+                self.assertEqual((runs[index].screen, runs[index].stderr), (b"", b""))
         self.assertEqual(os.listdir(mail), ["OUT"])
         self.assertEqual(os.listdir(os.path.dirname(flow)), ["0069002a.clo"])
-        return outcomes.count(made), harness.read_bytes(flow)
+        return outcomes.count(made), Path(flow).read_bytes()
 
     def test_storm_on_a_new_flow_file(self):
         self.assertEqual(self.storm(outbound=True), (1, b""))
@@ -152,25 +149,28 @@ class PosixFaults(unittest.TestCase):
         self.assertEqual(self.storm(outbound=True, existing=cases.KEPT), (0, cases.KEPT))
 
     def test_configuration_files_of_any_bytes(self):
-        for name, config, address, status_line, tail, code in cases.config_cases():
-            with self.subTest(name.decode()):
+        for c in cases.config_cases():
+            name = c.folder.decode()
+            with self.subTest(name):
                 folder = self.folder()
-                base = os.path.join(folder, "c", name.decode()).encode()
+                base = os.path.join(folder, "c", name).encode()
                 # The DOS names of the table, as this folder's.
-                self.write_config(folder, config.replace(b"C:\\" + name + b"\\", base + b"/"))
+                self.write_config(folder,
+                                  c.config.replace(b"C:\\" + c.folder + b"\\", base + b"/"))
                 os.makedirs(base)
-                if code == 0:
-                    tail = texts.created(base + b"/OUT/00020003.clo")
+                shows = c.shows
+                if c.code == 0:
+                    shows = texts.created(base + b"/OUT/00020003.clo")
                 before = snapshot(folder)
-                run = start_runs(self.program(folder), folder,
-                                 [(b"prog/quorlix", [b"POLL", b"c", address])], env())[0]
-                self.assertRun(run, lf(status_line + tail), code)
+                run = self.run_together(folder,
+                                        [Start(b"prog/quorlix", [b"POLL", b"c", c.address])])[0]
+                self.assertRun(run, unix(c.status + shows), c.code)
                 after = snapshot(folder)
                 made = sorted(set(after) - set(before))
-                if code == 0:
-                    out = os.path.join("c", name.decode(), "OUT")
+                if c.code == 0:
+                    out = os.path.join("c", name, "OUT")
                     self.assertEqual(made, [out, os.path.join(out, "00020003.clo")])
-                    self.assertEqual(after[made[1]][3], b"")
+                    self.assertEqual(after[made[1]].data, b"")
                 else:
                     self.assertEqual(made, [])
                 self.assertEqual({k: after[k] for k in before}, before)
@@ -180,10 +180,10 @@ class PosixFaults(unittest.TestCase):
         # with 5000 characters after it is one word, too long for an
         # address, where the OS/2 program loses it at its 2047 bytes.
         cut_address = [b"POLL", b"c", b"1:2/3" + cases.LONG]
-        all_cases = [(argv0, words, lf(screen), code) if words != cut_address
-                     else (argv0, words, lf(texts.ILLEGAL_ADDRESS), 98)
-                     for argv0, words, screen, code
-                     in cases.argument_cases() + cases.long_argument_cases()]
+        all_cases = [cases.ArgumentCase(c.argv0, c.words, unix(c.screen), c.code)
+                     if c.words != cut_address
+                     else cases.ArgumentCase(c.argv0, c.words, unix(texts.ILLEGAL_ADDRESS), 98)
+                     for c in cases.argument_cases() + cases.long_argument_cases()]
         folder = self.folder()
         # A configuration in the current folder must never be taken for the
         # missing one beside the program.
@@ -192,27 +192,13 @@ class PosixFaults(unittest.TestCase):
         before = snapshot(folder)
         for start in range(0, len(all_cases), STORM):
             batch = all_cases[start:start + STORM]
-            runs = start_runs(self.program(folder), folder,
-                              [(argv0 or b"prog/quorlix", words) for argv0, words, _, _ in batch],
-                              env())
-            for (argv0, words, output, code), run in zip(batch, runs):
-                with self.subTest(argv0=(argv0 or b"")[:40], words=[w[:40] for w in words]):
-                    self.assertRun(run, output, code)
+            runs = self.run_together(folder, [Start(c.argv0 or b"prog/quorlix", c.words)
+                                              for c in batch])
+            for c, run in zip(batch, runs):
+                with self.subTest(argv0=(c.argv0 or b"")[:40], words=[w[:40] for w in c.words]):
+                    self.assertRun(run, c.screen, c.code)
         self.assertEqual(snapshot(folder), before)
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--scratch", required=True)
-    ARGS, rest = parser.parse_known_args()
-    ARGS.program = os.path.abspath(ARGS.program)
-    ARGS.scratch = os.path.abspath(ARGS.scratch)
-    shutil.rmtree(ARGS.scratch, ignore_errors=True)
-    os.makedirs(ARGS.scratch)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    unittest.main(verbosity=2)

@@ -78,3 +78,9 @@ def not_created(path):
 
 def created(path):
     return CREATED % path
+
+
+def unix(text):
+    """A text as the Unix program writes it: LF where the others write
+    CR LF."""
+    return text.replace(b"\r\n", b"\n")

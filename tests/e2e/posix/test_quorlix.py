@@ -8,8 +8,11 @@ in a session of its own without a terminal, standard input from /dev/null,
 standard output and error caught. The output is compared byte for byte
 (LF line ends), with the exit code and the tree the run made.
 
-Usage: test_quorlix.py --program build/quorlix [--scratch folder]
-           [Quorlix | WithoutProc | StaticProgram]
+The command lines are the rows of the case tables of every 32-bit program
+(harness.poll_cases); the poll files and configurations are this system's.
+
+CTest gives the program in QUORLIX and a scratch folder in QUORLIX_SCRATCH;
+the argument names the tests to run:
   Quorlix: the tables and the ways of starting the program;
   WithoutProc: the same program where /proc is not mounted (needs root
   for a mount namespace of its own);
@@ -18,73 +21,39 @@ Usage: test_quorlix.py --program build/quorlix [--scratch folder]
 Ends with 77 when a test could not run for want of what it needs.
 """
 
-import argparse
-import os
 import shutil
 import struct
-import subprocess
 import sys
-import tempfile
 import unittest
 from pathlib import Path
 
-ARGS = None
+from harness import built, poll_cases, tables, terminal, texts
+from harness.poll_cases import NODE, NODE_STATUS, Case, all_of, unchanged
+from harness.texts import (NO_CONFIG, UNKNOWN_DOMAIN, already_there, created, no_directory,
+                           not_created, status_text, unix)
+
+PROGRAM = built.program("QUORLIX", "build/quorlix")
+SCRATCH = None    # made afresh by setUpModule
 RUN_TIMEOUT = 30  # seconds; a run takes about a millisecond, this only bounds a hang
 SKIP = 77         # CTest's SKIP_RETURN_CODE for this test
 
-HERE = Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent))
-sys.path.insert(0, str(HERE.parent / "os2"))
-import texts  # noqa: E402
-import test_quorlix2  # noqa: E402  (its command-line table)
+
+def setUpModule():
+    global SCRATCH
+    SCRATCH = Path(built.scratch("QUORLIX_SCRATCH", "build/tests/e2e/posix/scratch"))
 
 
-def lf(data):
-    """A text of the programs, CR LF, as the Unix program writes it."""
-    return data.replace(b"\r\n", b"\n")
+BANNER = unix(texts.BANNER)
+NODE_DONE = NODE_STATUS + created(b"<top>/mail/out/0069002a.clo")
 
 
-BANNER = lf(texts.BANNER)
-USAGE = lf(texts.USAGE)
-NO_CONFIG = lf(texts.NO_CONFIG)
-NO_DOMAIN = lf(texts.UNKNOWN_DOMAIN)
-
-
-def status(text):
-    return b"Command/Flavour : Poll / " + text.encode() + b"\n"
-
-
-def created(path):
-    return lf(texts.created(path.encode()))
-
-
-def exists(path):
-    return lf(texts.already_there(path.encode()))
-
-
-def not_created(path):
-    return lf(texts.not_created(path.encode()))
-
-
-def no_directory(path):
-    return lf(texts.no_directory(path.encode()))
-
-
-class Run:
-    def __init__(self, output, errors, code):
-        self.output, self.errors, self.code = output, errors, code
-
-
-def run(folder, words, argv0="prog/quorlix", executable=None, env=None, cwd=None, prefix=()):
-    """One run as cron starts one: no terminal, input from /dev/null."""
-    executable = executable or str(folder / "prog" / "quorlix")
+def run(folder, words, argv0=b"prog/quorlix", program=None, env=None, cwd=None):
+    """One run of program (by default the folder's copy) as cron starts
+    one: a session of its own without a terminal, input from /dev/null."""
     if env is None:
         env = {"PATH": "/usr/bin:/bin", "HOME": str(folder), "LOGNAME": "root", "SHELL": "/bin/sh"}
-    process = subprocess.run(list(prefix) + [argv0] + words, executable=None if prefix else executable,
-                             cwd=cwd or folder, env=env, stdin=subprocess.DEVNULL,
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                             start_new_session=True, timeout=RUN_TIMEOUT)
-    return Run(process.stdout, process.stderr, process.returncode)
+    return terminal.run(program or folder / "prog" / "quorlix", words, cwd=cwd or folder, env=env,
+                        argv0=argv0, terminal=False, timeout=RUN_TIMEOUT)
 
 
 # The configuration of most runs: an absolute base, and a second one with
@@ -96,26 +65,20 @@ CONFIG = (b"; domain     outbound base\n"
 KEPT = b"^/mail/out/00000001.pkt\nmail to send\n"
 
 
-# Each case: the words, what the run writes after the banner (<top> for
-# the folder), the exit code; a configuration (None: none), a setup and checks
-# of the folder afterwards.
-def case(name, words, output, code, config=CONFIG, setup=None, check=None):
-    return dict(name=name, words=words, output=output, code=code, config=config, setup=setup,
-                check=check)
+def case(name, words, screen, code, config=CONFIG, setup=None, check=None):
+    """A row of poll_cases' kind with this system's configuration by
+    default: the words, what the run writes after the banner (the
+    programs' CR LF texts; <top> for the folder), the exit code; a
+    configuration (None: none), a setup and checks of the folder
+    afterwards."""
+    return Case(name, words, screen, code, config=config, setup=setup, check=check)
 
 
 def empty_file(relative):
+    """poll_cases.empty_file, and no symlink in its place."""
     def check(test, folder):
-        path = folder / relative
-        test.assertTrue(path.is_file() and not path.is_symlink(), "%s missing" % relative)
-        test.assertEqual(path.read_bytes(), b"")
-    return check
-
-
-def unchanged(relative, content):
-    def check(test, folder):
-        test.assertEqual((folder / relative).read_bytes(), content)
-    return check
+        test.assertFalse((folder / relative).is_symlink(), "%s is a symlink" % relative)
+    return all_of(poll_cases.empty_file(relative), check)
 
 
 def tree(*relatives):
@@ -133,23 +96,17 @@ def fill(folder, data):
 
 
 def make(relative, content=None, directory=False, link=None):
+    """poll_cases.make with <top> filled in the content, or a symlink to
+    link."""
     def setup(folder):
+        if link is None:
+            poll_cases.make(relative, None if content is None else fill(folder, content),
+                            directory=directory)(folder)
+            return
         path = folder / relative
         path.parent.mkdir(parents=True, exist_ok=True)
-        if link is not None:
-            path.symlink_to(link)
-        elif directory:
-            path.mkdir()
-        elif content is not None:
-            path.write_bytes(fill(folder, content))
+        path.symlink_to(link)
     return setup
-
-
-def all_of(*steps):
-    def step(*args):
-        for s in steps:
-            s(*args)
-    return step
 
 
 def long_base(n):
@@ -157,97 +114,99 @@ def long_base(n):
     return "a" * 200 + "/" + "b" * (n - 201)
 
 
-# The command-line table of the OS/2 program, whose texts and 32-bit numbers
-# are the same; its runs end before any file is looked at, or at the missing
-# configuration.
-COMMAND_LINE_CASES = [
-    case(c["name"], c["words"], lf(c["screen"]), c["code"], config=None)
-    for c in test_quorlix2.COMMAND_LINE_CASES
+# The command lines of every 32-bit program, whose texts and numbers are
+# the same here; each run ends before any file is looked at, or at the
+# missing configuration. Unix hands every word over as it stands, an empty
+# one and one of thousands of bytes too.
+COMMAND_LINE_CASES = poll_cases.COMMAND_LINE_CASES + [
+    case(c.name, c.words, c.screen(32), c.code(), config=None)
+    for c in tables.command_line_cases() if c.tail is None
 ]
 
+OUT = b"<top>/mail/out"
+BETA = b"<top>/mail/Beta"
+
 POLL_CASES = [
-    case("created", ["POLL", "crash", "1:105/42"],
-         status("Crash (1:105/42.0@)") + created("<top>/mail/out/0069002a.clo"), 0,
+    case("created", [b"POLL", b"crash", b"1:105/42"], NODE_DONE, 0,
          check=all_of(empty_file("mail/out/0069002a.clo"),
                       tree("mail/out", "mail/out/0069002a.clo"))),
-    case("already there, every byte kept", ["POLL", "crash", "1:105/42"],
-         status("Crash (1:105/42.0@)") + exists("<top>/mail/out/0069002a.clo"), 0,
+    case("already there, every byte kept", [b"POLL", b"crash", b"1:105/42"],
+         NODE_STATUS + already_there(OUT + b"/0069002a.clo"), 0,
          setup=make("mail/out/0069002a.clo", KEPT), check=unchanged("mail/out/0069002a.clo", KEPT)),
     # Unix names are case-sensitive: another program's upper-case name is
     # another file, left alone.
-    case("an upper-case twin is another file", ["POLL", "crash", "1:105/42"],
-         status("Crash (1:105/42.0@)") + created("<top>/mail/out/0069002a.clo"), 0,
+    case("an upper-case twin is another file", [b"POLL", b"crash", b"1:105/42"], NODE_DONE, 0,
          setup=make("mail/out/0069002A.CLO", KEPT),
-         check=all_of(unchanged("mail/out/0069002A.CLO", KEPT), empty_file("mail/out/0069002a.clo"))),
-    case("a point", ["POLL", "h", "1:105/42.7"],
-         status("Hold (1:105/42.7@)") + created("<top>/mail/out/0069002a.pnt/00000007.hlo"), 0,
+         check=all_of(unchanged("mail/out/0069002A.CLO", KEPT),
+                      empty_file("mail/out/0069002a.clo"))),
+    case("a point", [b"POLL", b"h", b"1:105/42.7"],
+         status_text(b"Hold (1:105/42.7@)") + created(OUT + b"/0069002a.pnt/00000007.hlo"), 0,
          check=empty_file("mail/out/0069002a.pnt/00000007.hlo")),
-    case("secondary domain's point, base as written", ["POLL", "dir", "21:1/100.3@betanet"],
-         status("Direct (21:1/100.3@BETANET)")
-         + created("<top>/mail/Beta.015/00010064.pnt/00000003.dlo"), 0,
+    case("secondary domain's point, base as written", [b"POLL", b"dir", b"21:1/100.3@betanet"],
+         status_text(b"Direct (21:1/100.3@BETANET)")
+         + created(BETA + b".015/00010064.pnt/00000003.dlo"), 0,
          check=all_of(empty_file("mail/Beta.015/00010064.pnt/00000003.dlo"),
                       tree("mail/Beta.015", "mail/Beta.015/00010064.pnt",
                            "mail/Beta.015/00010064.pnt/00000003.dlo"))),
-    case("secondary domain, abbreviated", ["POLL", "n", "21:1/100@bet"],
-         status("Normal (21:1/100.0@BET)") + created("<top>/mail/Beta.015/00010064.flo"), 0,
+    case("secondary domain, abbreviated", [b"POLL", b"n", b"21:1/100@bet"],
+         status_text(b"Normal (21:1/100.0@BET)") + created(BETA + b".015/00010064.flo"), 0,
          check=empty_file("mail/Beta.015/00010064.flo")),
-    case("long zone extension kept", ["POLL", "n", "4096:65535/255@betanet"],
-         status("Normal (4096:65535/255.0@BETANET)") + created("<top>/mail/Beta.1000/ffff00ff.flo"), 0,
-         check=empty_file("mail/Beta.1000/ffff00ff.flo")),
-    case("negative zone", ["POLL", "n", "-1:1/2@betanet"],
-         status("Normal (-1:1/2.0@BETANET)") + created("<top>/mail/Beta.ffffffff/00010002.flo"), 0,
+    case("long zone extension kept", [b"POLL", b"n", b"4096:65535/255@betanet"],
+         status_text(b"Normal (4096:65535/255.0@BETANET)") + created(BETA + b".1000/ffff00ff.flo"),
+         0, check=empty_file("mail/Beta.1000/ffff00ff.flo")),
+    case("negative zone", [b"POLL", b"n", b"-1:1/2@betanet"],
+         status_text(b"Normal (-1:1/2.0@BETANET)") + created(BETA + b".ffffffff/00010002.flo"), 0,
          check=empty_file("mail/Beta.ffffffff/00010002.flo")),
-    case("relative base, from the current directory", ["POLL", "c", "1:105/42"],
-         status("Crash (1:105/42.0@)") + created("mail/out/0069002a.clo"), 0,
+    case("relative base, from the current directory", [b"POLL", b"c", b"1:105/42"],
+         NODE_STATUS + created(b"mail/out/0069002a.clo"), 0,
          config=b"alphanet mail/out\n", check=empty_file("mail/out/0069002a.clo")),
-    case("outbound through a symlink", ["POLL", "c", "1:105/42"],
-         status("Crash (1:105/42.0@)") + created("<top>/mail/out/0069002a.clo"), 0,
+    case("outbound through a symlink", [b"POLL", b"c", b"1:105/42"], NODE_DONE, 0,
          setup=all_of(make("mail/real", directory=True), make("mail/out", link="real")),
          check=all_of(empty_file("mail/real/0069002a.clo"),
                       tree("mail/out", "mail/real", "mail/real/0069002a.clo"))),
-    case("domain not in the table", ["POLL", "c", "5:1/1@deltanet"],
-         status("Crash (5:1/1.0@DELTANET)") + NO_DOMAIN, 97, check=tree()),
-    case("outbound parent missing", ["POLL", "c", "1:105/42"],
-         status("Crash (1:105/42.0@)") + no_directory("<top>/mail/nosuch/out"), 2,
+    case("domain not in the table", [b"POLL", b"c", b"5:1/1@deltanet"],
+         status_text(b"Crash (5:1/1.0@DELTANET)") + UNKNOWN_DOMAIN, 97, check=tree()),
+    case("outbound parent missing", [b"POLL", b"c", b"1:105/42"],
+         NODE_STATUS + no_directory(b"<top>/mail/nosuch/out"), 2,
          config=b"alphanet <top>/mail/nosuch/out\n", check=tree()),
-    case("ordinary file named as the outbound", ["POLL", "c", "1:105/42.7"],
-         status("Crash (1:105/42.7@)") + no_directory("<top>/mail/out/0069002a.pnt"), 2,
+    case("ordinary file named as the outbound", [b"POLL", b"c", b"1:105/42.7"],
+         status_text(b"Crash (1:105/42.7@)") + no_directory(OUT + b"/0069002a.pnt"), 2,
          setup=make("mail/out", KEPT), check=unchanged("mail/out", KEPT)),
-    case("directory named as the flow file", ["POLL", "c", "1:105/42"],
-         status("Crash (1:105/42.0@)") + not_created("<top>/mail/out/0069002a.clo"), 3,
+    case("directory named as the flow file", [b"POLL", b"c", b"1:105/42"],
+         NODE_STATUS + not_created(OUT + b"/0069002a.clo"), 3,
          setup=make("mail/out/0069002a.clo", directory=True),
          check=tree("mail/out", "mail/out/0069002a.clo")),
-    case("a symlink to nothing as the flow file: never followed", ["POLL", "c", "1:105/42"],
-         status("Crash (1:105/42.0@)") + not_created("<top>/mail/out/0069002a.clo"), 3,
+    case("a symlink to nothing as the flow file: never followed", [b"POLL", b"c", b"1:105/42"],
+         NODE_STATUS + not_created(OUT + b"/0069002a.clo"), 3,
          setup=make("mail/out/0069002a.clo", link="../elsewhere"),
          check=tree("mail/out", "mail/out/0069002a.clo")),
     # 253 characters at most: a piece that does not fit is not appended.
-    case("zone extension past 253 characters", ["POLL", "c", "-1:1/2@b"],
-         status("Crash (-1:1/2.0@B)") + no_directory("x" * 247), 2,
+    case("zone extension past 253 characters", [b"POLL", b"c", b"-1:1/2@b"],
+         status_text(b"Crash (-1:1/2.0@B)") + no_directory(b"x" * 247), 2,
          config=b"alphanet mail/out\nb " + b"x" * 247 + b"\n", check=tree()),
-    case("flow file past 253 characters", ["POLL", "n", "1:105/42"],
-         status("Normal (1:105/42.0@)") + not_created(long_base(241) + "/0069002a.f"), 3,
+    case("flow file past 253 characters", [b"POLL", b"n", b"1:105/42"],
+         status_text(b"Normal (1:105/42.0@)")
+         + not_created(long_base(241).encode() + b"/0069002a.f"), 3,
          config=b"a " + long_base(241).encode() + b"\n",
          setup=make(long_base(241), directory=True)),
-    case("flow file of exactly 253 characters", ["POLL", "n", "1:105/42"],
-         status("Normal (1:105/42.0@)") + created(long_base(240) + "/0069002a.flo"), 0,
+    case("flow file of exactly 253 characters", [b"POLL", b"n", b"1:105/42"],
+         status_text(b"Normal (1:105/42.0@)")
+         + created(long_base(240).encode() + b"/0069002a.flo"), 0,
          config=b"a " + long_base(240).encode() + b"\n",
          setup=make(long_base(240), directory=True),
          check=empty_file(long_base(240) + "/0069002a.flo")),
 ]
 
 CONFIG_CASES = [
-    case("configuration only in the current directory", ["POLL", "c", "1:105/42"],
-         status("Crash (1:105/42.0@)") + NO_CONFIG, 1, config=None,
-         setup=make("QUORLIX.CTL", CONFIG), check=tree()),
-    case("quorlix.ctl where QUORLIX.CTL is missing", ["POLL", "c", "1:105/42"],
-         status("Crash (1:105/42.0@)") + created("<top>/mail/low/0069002a.clo"), 0, config=None,
+    case("configuration only in the current directory", NODE, NODE_STATUS + NO_CONFIG, 1,
+         config=None, setup=make("QUORLIX.CTL", CONFIG), check=tree()),
+    case("quorlix.ctl where QUORLIX.CTL is missing", NODE,
+         NODE_STATUS + created(b"<top>/mail/low/0069002a.clo"), 0, config=None,
          setup=make("prog/quorlix.ctl", b"alphanet <top>/mail/low\n"),
          check=empty_file("mail/low/0069002a.clo")),
-    case("QUORLIX.CTL before quorlix.ctl", ["POLL", "c", "1:105/42"],
-         status("Crash (1:105/42.0@)") + created("<top>/mail/out/0069002a.clo"), 0,
-         setup=make("prog/quorlix.ctl", b"alphanet <top>/mail/low\n"), check=tree("mail/out",
-                                                                            "mail/out/0069002a.clo")),
+    case("QUORLIX.CTL before quorlix.ctl", NODE, NODE_DONE, 0,
+         setup=make("prog/quorlix.ctl", b"alphanet <top>/mail/low\n"),
+         check=tree("mail/out", "mail/out/0069002a.clo")),
 ]
 
 
@@ -256,11 +215,10 @@ class Folders(unittest.TestCase):
 
     def folder(self):
         Folders.count += 1
-        folder = Path(ARGS.scratch) / ("run%03d" % Folders.count)
-        shutil.rmtree(folder, ignore_errors=True)
+        folder = SCRATCH / ("run%03d" % Folders.count)
         (folder / "prog").mkdir(parents=True)
         (folder / "mail").mkdir()
-        shutil.copy(ARGS.program, folder / "prog" / "quorlix")
+        shutil.copy(PROGRAM, folder / "prog" / "quorlix")
         return folder
 
     def poll_folder(self):
@@ -270,27 +228,29 @@ class Folders(unittest.TestCase):
         (folder / "QUORLIX.CTL").write_bytes(fill(folder, b"alphanet <top>/mail/wrong\n"))
         return folder
 
+    def assertRun(self, folder, got, screen, code):
+        """What the run wrote after the banner (<top>: the folder), its exit
+        code, and nothing on standard error."""
+        self.assertEqual(got.stdout, BANNER + unix(fill(folder, screen)))
+        self.assertEqual((got.code, got.stderr), (code, b""))
+
     def assertPolled(self, folder, got):
-        self.assertEqual(got.output, BANNER + status("Crash (1:105/42.0@)")
-                         + created("%s/mail/out/0069002a.clo" % folder))
-        self.assertEqual((got.code, got.errors), (0, b""))
+        self.assertRun(folder, got, NODE_DONE, 0)
         self.assertEqual(sorted(p.name for p in (folder / "mail").iterdir()), ["out"])
 
 
 class Quorlix(Folders):
     def run_cases(self, cases):
         for c in cases:
-            with self.subTest(c["name"]):
+            with self.subTest(c.name):
                 folder = self.folder()
-                if c["config"] is not None:
-                    (folder / "prog" / "QUORLIX.CTL").write_bytes(fill(folder, c["config"]))
-                if c["setup"]:
-                    c["setup"](folder)
-                got = run(folder, c["words"])
-                self.assertEqual(got.output, BANNER + fill(folder, c["output"]))
-                self.assertEqual((got.code, got.errors), (c["code"], b""))
-                if c["check"]:
-                    c["check"](self, folder)
+                if c.config is not None:
+                    (folder / "prog" / "QUORLIX.CTL").write_bytes(fill(folder, c.config))
+                if c.setup:
+                    c.setup(folder)
+                self.assertRun(folder, run(folder, c.words), c.screen, c.code)
+                if c.check:
+                    c.check(self, folder)
 
     def test_command_line(self):
         self.run_cases(COMMAND_LINE_CASES)
@@ -306,7 +266,6 @@ class Quorlix(Folders):
         its own file: by a relative or absolute name, through PATH, through
         a symlink in another folder (whose folder holds another QUORLIX.CTL),
         from another current directory."""
-        words = ["POLL", "c", "1:105/42"]
         starts = [
             ("relative name", "prog/quorlix", None, None),
             ("absolute name", "<top>/prog/quorlix", None, None),
@@ -324,8 +283,9 @@ class Quorlix(Folders):
                 argv0 = argv0.replace("<top>", str(folder))
                 env = {"HOME": str(folder), "PATH": "%s:/usr/bin:/bin" % (path or "/nonexistent")
                        .replace("<top>", str(folder))}
-                executable = shutil.which(argv0, path=env["PATH"]) if "/" not in argv0 else None
-                got = run(folder, words, argv0=argv0, env=env, executable=executable,
+                # As a shell starts it: a bare name is looked up in PATH.
+                program = shutil.which(argv0, path=env["PATH"]) if "/" not in argv0 else argv0
+                got = run(folder, NODE, argv0=argv0, program=program, env=env,
                           cwd=folder / cwd if cwd else None)
                 self.assertPolled(folder, got)
 
@@ -333,7 +293,6 @@ class Quorlix(Folders):
         """A program folder that leaves room for QUORLIX.CTL in 253
         characters is read; one character more, and nothing is read, not
         even the configuration in the current directory."""
-        words = ["POLL", "c", "1:105/42"]
         for extra, expected in ((0, "made"), (1, "refused"), (300, "refused")):
             with self.subTest(extra=extra):
                 folder = self.poll_folder()
@@ -348,11 +307,11 @@ class Quorlix(Folders):
                 self.assertEqual(len(str(deep)) + 1, 242 + extra)
                 shutil.move(str(folder / "prog" / "quorlix"), str(deep / "quorlix"))
                 shutil.copy(folder / "prog" / "QUORLIX.CTL", deep / "QUORLIX.CTL")
-                got = run(folder, words, argv0=str(deep / "quorlix"), executable=str(deep / "quorlix"))
+                got = run(folder, NODE, argv0=deep / "quorlix", program=deep / "quorlix")
                 if expected == "made":
                     self.assertPolled(folder, got)
                 else:
-                    self.assertEqual(got.output, BANNER + status("Crash (1:105/42.0@)") + NO_CONFIG)
+                    self.assertEqual(got.stdout, BANNER + unix(NODE_STATUS + NO_CONFIG))
                     self.assertEqual(got.code, 1)
                     self.assertEqual(list((folder / "mail").iterdir()), [])
 
@@ -366,15 +325,15 @@ class Quorlix(Folders):
         for line in ("%s POLL crash 1:105/42" % program,
                      "%s POLL crash 1:105/42 >> %s 2>&1" % (program, log),
                      "%s POLL crash 5:1/1@deltanet >> %s 2>&1" % (program, log)):
-            got = run(folder, ["-c", line], argv0="/bin/sh", executable="/bin/sh")
+            got = run(folder, ["-c", line], argv0="/bin/sh", program="/bin/sh")
             if ">>" not in line:
                 self.assertPolled(folder, got)
             else:
-                self.assertEqual(got.output + got.errors, b"")
-        path = "%s/mail/out/0069002a.clo" % folder
+                self.assertEqual(got.stdout + got.stderr, b"")
+        path = b"%s/mail/out/0069002a.clo" % bytes(folder)
         self.assertEqual(log.read_bytes(),
-                         BANNER + status("Crash (1:105/42.0@)") + exists(path)
-                         + BANNER + status("Crash (5:1/1.0@DELTANET)") + NO_DOMAIN)
+                         BANNER + unix(NODE_STATUS + already_there(path))
+                         + BANNER + unix(status_text(b"Crash (5:1/1.0@DELTANET)") + UNKNOWN_DOMAIN))
 
 
 class WithoutProc(Folders):
@@ -382,28 +341,30 @@ class WithoutProc(Folders):
         """Where the system keeps no /proc/self/exe, the name the program was
         started by names its file when it holds a '/'; a bare name found
         through PATH names none, and the current directory is not read."""
-        probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if probe.returncode != 0 or not shutil.which("bash"):
+        unshare = shutil.which("unshare")
+        probe = unshare and run(SCRATCH, ["--mount", "--propagation", "private", "true"],
+                                argv0="unshare", program=unshare)
+        if not probe or probe.code != 0 or not shutil.which("bash"):
             self.skipTest("needs unshare --mount (root) and bash")
         for argv0, polled in (("prog/quorlix", True), ("quorlix", False)):
             with self.subTest(argv0=argv0):
                 folder = self.poll_folder()
-                # A private mount namespace in which /proc is gone.
-                prefix = ["unshare", "--mount", "--propagation", "private", "bash", "-c",
+                # A private mount namespace in which /proc is gone; bash
+                # starts the program under the name argv0.
+                inside = ["--mount", "--propagation", "private", "bash", "-c",
                           'umount -l /proc && test ! -e /proc/self/exe && exec -a "$0" "$1" "${@:2}"']
                 env = {"HOME": str(folder), "PATH": "%s/prog:/usr/bin:/bin" % folder}
-                got = run(folder, [str(folder / "prog" / "quorlix"), "POLL", "c", "1:105/42"],
-                          argv0=argv0, env=env, prefix=prefix)
+                got = run(folder, inside + [argv0, folder / "prog" / "quorlix"] + NODE,
+                          argv0="unshare", program=unshare, env=env)
                 if polled:
                     self.assertPolled(folder, got)
                 else:
-                    self.assertEqual(got.output, BANNER + status("Crash (1:105/42.0@)") + NO_CONFIG)
-                    self.assertEqual((got.code, got.errors), (1, b""))
+                    self.assertRun(folder, got, NODE_STATUS + NO_CONFIG, 1)
+
 
 class StaticProgram(Folders):
     def test_one_static_file_making_only_a_polls_system_calls(self):
-        with open(ARGS.program, "rb") as f:
+        with open(PROGRAM, "rb") as f:
             elf = f.read()
         self.assertEqual(elf[:5], b"\x7fELF\x02")   # 64-bit
         kind, machine = struct.unpack_from("<HH", elf, 16)
@@ -428,11 +389,11 @@ class StaticProgram(Folders):
             self.skipTest("strace (Debian package strace) is missing")
         folder = self.poll_folder()
         trace = folder.parent / (folder.name + ".trace")
-        got = run(folder, ["-o", str(trace), str(folder / "prog" / "quorlix"), "POLL", "c",
-                           "1:105/42.7"], argv0=strace, executable=strace)
-        if got.code != 0 and b"ptrace" in got.errors:
-            self.skipTest("strace cannot trace here: %r" % got.errors[-200:])
-        self.assertEqual(got.code, 0, got.errors)
+        got = run(folder, ["-o", trace, folder / "prog" / "quorlix", "POLL", "c", "1:105/42.7"],
+                  argv0=strace, program=strace)
+        if got.code != 0 and b"ptrace" in got.stderr:
+            self.skipTest("strace cannot trace here: %r" % got.stderr[-200:])
+        self.assertEqual(got.code, 0, got.stderr)
         calls = []
         for line in trace.read_text(encoding="latin-1").splitlines():
             name = line.split("(")[0]
@@ -446,18 +407,7 @@ class StaticProgram(Folders):
 
 
 def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--scratch")
-    ARGS, rest = parser.parse_known_args()
-    ARGS.program = os.path.abspath(ARGS.program)
-    if not ARGS.scratch:
-        ARGS.scratch = tempfile.mkdtemp(prefix="quorlix-e2e-")
-    ARGS.scratch = os.path.abspath(ARGS.scratch)
-    shutil.rmtree(ARGS.scratch, ignore_errors=True)
-    os.makedirs(ARGS.scratch)
-    result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
+    result = unittest.main(verbosity=2, exit=False).result
     if not result.wasSuccessful():
         sys.exit(1)
     sys.exit(SKIP if result.skipped else 0)
