@@ -1,6 +1,7 @@
 ; SAMPLE.CTL - sample configuration for Quorlix v0.02
-; Copy it to QUORLIX.CTL beside QUORLIX.COM and QUORLIX2.EXE and
-; edit the copy; updates ship only SAMPLE.CTL.
+; Copy it to QUORLIX.CTL beside the programs (QUORLIX.COM,
+; QUORLIX2.EXE, QUORLIXW.EXE) and edit the copy; updates ship
+; only SAMPLE.CTL.
 ;
 ; Comment lines begin with ";", "%", ":" or a blank.  An entry line
 ; begins in the first column:
