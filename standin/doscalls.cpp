@@ -162,11 +162,10 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
         step = addEntry(&results, name.parent, name.found);
     }
     if (step == Step::overflow) return ERROR_BUFFER_OVERFLOW;
-    ULONG count = results.count;
-    if (count == 0) return ERROR_NO_MORE_FILES;
+    if (results.count == 0) return ERROR_NO_MORE_FILES;
     searchOpen[handle] = true;
     *phdir = (HDIR)handle;
-    *pcFileNames = count;
+    *pcFileNames = results.count;
     return NO_ERROR;
 }
 

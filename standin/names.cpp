@@ -184,8 +184,9 @@ struct Location {
     }
 };
 
-// One read of a directory takes this much; a directory read whole in
-// one piece costs two reads.
+// A directory is read this much at a time, as the C library's directory
+// streams read it: some thousand entries in one read, and one more read
+// that finds the end.
 alignas(8) char scanBuffer[32768];
 
 // Hands visit(name, type) every entry of directory but "." and "..",
