@@ -3,12 +3,11 @@
 // small and as reused as an OS/2 handle.
 #include <errno.h>
 #include <fcntl.h>
+#include <stddef.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <cstddef>
 
 #include "standin/standin.h"
 
@@ -43,11 +42,11 @@ ULONG entrySize(size_t nameLength) {
     return (size + 3) & ~3u;
 }
 
-void fillEntry(FILEFINDBUF3* entry, const std::string& hostPath, const std::string& name,
+void fillEntry(FILEFINDBUF3* entry, const char* hostPath, const char* name, size_t nameLength,
                ULONG attributes) {
     struct stat info;
     memset(entry, 0, offsetof(FILEFINDBUF3, achName));
-    if (stat(hostPath.c_str(), &info) == 0) {
+    if (stat(hostPath, &info) == 0) {
         packTime(info.st_ctime, &entry->fdateCreation, &entry->ftimeCreation);
         packTime(info.st_atime, &entry->fdateLastAccess, &entry->ftimeLastAccess);
         packTime(info.st_mtime, &entry->fdateLastWrite, &entry->ftimeLastWrite);
@@ -57,8 +56,8 @@ void fillEntry(FILEFINDBUF3* entry, const std::string& hostPath, const std::stri
         }
     }
     entry->attrFile = attributes;
-    entry->cchName = (UCHAR)name.size();
-    memcpy(entry->achName, name.c_str(), name.size() + 1);
+    entry->cchName = (UCHAR)nameLength;
+    memcpy(entry->achName, name, nameLength + 1);
 }
 
 // OS/2's search rule: read-only and archived entries always qualify; a
@@ -72,6 +71,44 @@ bool qualifies(ULONG attributes, ULONG search) {
 
 APIRET openFailure(int error) {
     return standin::errorFromErrno(error, ERROR_OPEN_FAILED);
+}
+
+// The records of one DosFindFirst, put into the caller's buffer.
+struct Results {
+    char* buffer;
+    ULONG size;
+    ULONG wanted;
+    ULONG flags;   // the search's attributes
+    ULONG used;
+    ULONG count;
+    FILEFINDBUF3* previous;
+};
+
+enum class Step { next, full, overflow };
+
+// Adds the entry of directory if the search takes it.
+Step addEntry(Results* results, const char* directory, const char* entry) {
+    if (results->count == results->wanted) return Step::full;
+    char path[standin::hostPathSize];
+    standin::joinPath(path, directory, entry);
+    ULONG attributes;
+    if (!standin::entryAttributes(path, &attributes) || !qualifies(attributes, results->flags)) {
+        return Step::next;
+    }
+    size_t length = strlen(entry);
+    ULONG needed = (ULONG)(offsetof(FILEFINDBUF3, achName) + length + 1);
+    if (results->used + needed > results->size) {
+        return results->count == 0 ? Step::overflow : Step::full;
+    }
+    FILEFINDBUF3* record = (FILEFINDBUF3*)(results->buffer + results->used);
+    fillEntry(record, path, entry, length, attributes);
+    if (results->previous) {
+        results->previous->oNextEntryOffset = (ULONG)((char*)record - (char*)results->previous);
+    }
+    results->previous = record;
+    results->used += entrySize(length);
+    ++results->count;
+    return Step::next;
 }
 
 }  // namespace
@@ -101,42 +138,34 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
     if (rc != NO_ERROR) return rc;
     if (name.invalid) return ERROR_INVALID_NAME;
 
-    std::vector<std::string> candidates;
+    Results results{(char*)pfindbuf, cbBuf, *pcFileNames, flAttribute, 0, 0, nullptr};
+    Step step = Step::next;
     if (name.wildcard) {
-        std::vector<std::string> all;
-        if (!standin::listDirectory(name.parent, &all)) return ERROR_PATH_NOT_FOUND;
-        for (const std::string& entry : all) {
-            if (standin::matchesPattern(name.given.c_str(), entry.c_str())) candidates.push_back(entry);
-        }
+        // The matches in byte order, a batch at a time.
+        standin::Matches matches;
+        const char* after = nullptr;
+        char last[CCHMAXPATHCOMP];
+        do {
+            if (!standin::findMatches(name.parent, name.given, after, &matches)) {
+                if (!after) return ERROR_PATH_NOT_FOUND;
+                break;   // read a moment ago: what it gave stands
+            }
+            for (int i = 0; i < matches.count && step == Step::next; ++i) {
+                step = addEntry(&results, name.parent, matches.name[matches.order[i]]);
+            }
+            if (matches.count > 0) {
+                strcpy(last, matches.name[matches.order[matches.count - 1]]);
+                after = last;
+            }
+        } while (step == Step::next && matches.count == standin::Matches::batch);
     } else if (name.exists) {
-        candidates.push_back(name.found);
+        step = addEntry(&results, name.parent, name.found);
     }
-
-    char* out = (char*)pfindbuf;
-    ULONG used = 0, count = 0;
-    FILEFINDBUF3* previous = nullptr;
-    for (const std::string& entry : candidates) {
-        if (count == *pcFileNames) break;
-        std::string path = name.parent + (name.parent == "/" ? "" : "/") + entry;
-        ULONG attributes;
-        if (!standin::entryAttributes(path, &attributes) || !qualifies(attributes, flAttribute)) continue;
-        ULONG size = entrySize(entry.size());
-        ULONG needed = (ULONG)(offsetof(FILEFINDBUF3, achName) + entry.size() + 1);
-        if (used + needed > cbBuf) {
-            if (count == 0) return ERROR_BUFFER_OVERFLOW;
-            break;
-        }
-        FILEFINDBUF3* record = (FILEFINDBUF3*)(out + used);
-        fillEntry(record, path, entry, attributes);
-        if (previous) previous->oNextEntryOffset = (ULONG)((char*)record - (char*)previous);
-        previous = record;
-        used += size;
-        ++count;
-    }
-    if (count == 0) return ERROR_NO_MORE_FILES;
+    if (step == Step::overflow) return ERROR_BUFFER_OVERFLOW;
+    if (results.count == 0) return ERROR_NO_MORE_FILES;
     searchOpen[handle] = true;
     *phdir = (HDIR)handle;
-    *pcFileNames = count;
+    *pcFileNames = results.count;
     return NO_ERROR;
 }
 
@@ -155,7 +184,9 @@ APIRET DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2) {
     if (name.invalid || name.wildcard) return ERROR_INVALID_NAME;
     // Any entry of that name, in any case, hidden or not, is in the way.
     if (name.exists) return ERROR_ACCESS_DENIED;
-    if (mkdir(name.hostPath().c_str(), 0777) != 0) {
+    char path[standin::hostPathSize];
+    name.hostPath(path);
+    if (mkdir(path, 0777) != 0) {
         return standin::errorFromErrno(errno, ERROR_ACCESS_DENIED);
     }
     return NO_ERROR;
@@ -182,7 +213,8 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile, ULO
     APIRET rc = standin::resolveName((const char*)pszFileName, &name);
     if (rc != NO_ERROR) return rc;
     if (name.invalid || name.wildcard) return ERROR_INVALID_NAME;
-    std::string path = name.hostPath();
+    char path[standin::hostPathSize];
+    name.hostPath(path);
 
     int fd;
     if (name.exists) {
@@ -195,7 +227,7 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile, ULO
         if ((attributes & FILE_READONLY) && (replace || access != OPEN_ACCESS_READONLY)) {
             return ERROR_ACCESS_DENIED;
         }
-        fd = open(path.c_str(), hostAccess | (replace ? O_TRUNC : 0));
+        fd = open(path, hostAccess | (replace ? O_TRUNC : 0));
         if (fd < 0) return openFailure(errno);
         if (replace) {
             if (cbFile && ftruncate(fd, (off_t)cbFile) != 0) {
@@ -208,11 +240,11 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile, ULO
     } else {
         if (ifNew != 1) return ERROR_OPEN_FAILED;
         // Exclusive: an entry that appeared since the lookup is not replaced.
-        fd = open(path.c_str(), hostAccess | O_CREAT | O_EXCL, 0666);
+        fd = open(path, hostAccess | O_CREAT | O_EXCL, 0666);
         if (fd < 0) return errno == EEXIST ? ERROR_OPEN_FAILED : openFailure(errno);
         if (cbFile && ftruncate(fd, (off_t)cbFile) != 0) {
             close(fd);
-            unlink(path.c_str());
+            unlink(path);
             return ERROR_DISK_FULL;
         }
         if (ulAttribute & (FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED)) {

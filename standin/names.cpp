@@ -14,8 +14,12 @@
 // current directory, which is the host's current directory on the current
 // drive and the drive's root on any other; a letter no setting maps names
 // no drive.
+//
+// The settings and the current directory are read again for every name:
+// a caller may change either between two calls.
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -23,8 +27,6 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-
-#include <algorithm>
 
 #include "standin/standin.h"
 
@@ -43,238 +45,352 @@ char upper(char c) {
     return c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c;
 }
 
-bool sameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (upper(a[i]) != upper(b[i])) return false;
+bool sameName(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        if (upper(*a) != upper(*b)) return false;
     }
-    return true;
+    return *a == *b;
+}
+
+bool isDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 // Characters HPFS and FAT refuse in a name; * and ? only search.
-bool hasInvalidCharacter(const std::string& component) {
-    for (unsigned char c : component) {
-        if (c < 0x20 || strchr("<>:\"|", c)) return true;
+bool hasInvalidCharacter(const char* component) {
+    for (const unsigned char* c = (const unsigned char*)component; *c; ++c) {
+        if (*c < 0x20 || strchr("<>:\"|", *c)) return true;
     }
     return false;
 }
 
-bool hasWildcard(const std::string& component) {
-    return component.find_first_of("*?") != std::string::npos;
+bool hasWildcard(const char* component) {
+    return strpbrk(component, "*?") != nullptr;
 }
 
-std::string realDirectory(const char* path) {
-    char resolved[PATH_MAX];
+// path resolved into resolved (PATH_MAX bytes), when it is a directory.
+bool realDirectory(const char* path, char* resolved) {
     struct stat info;
-    if (!realpath(path, resolved) || stat(resolved, &info) != 0 || !S_ISDIR(info.st_mode)) {
-        return std::string();
-    }
-    return resolved;
+    return realpath(path, resolved) && stat(resolved, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// "/" or "/a/b" and a host name below it.
-std::string joinPath(const std::string& directory, const std::string& name) {
-    if (directory.empty() || directory.back() == '/') return directory + name;
-    return directory + "/" + name;
+// Where the first name below root starts in a path under it.
+size_t belowRoot(const char* root) {
+    return strcmp(root, "/") == 0 ? 1 : strlen(root) + 1;
 }
 
-// A place on a drive: its root and the host names of the directories below.
-struct Location {
-    std::string root;
-    std::vector<std::string> below;
-
-    std::string hostPath() const {
-        std::string path = root;
-        for (const std::string& name : below) path = joinPath(path, name);
-        return path;
-    }
-};
-
-bool insideDirectory(const std::string& path, const std::string& directory) {
-    if (directory == "/") return true;
-    return path.compare(0, directory.size(), directory) == 0 &&
-           (path.size() == directory.size() || path[directory.size()] == '/');
+bool insideDirectory(const char* path, const char* directory) {
+    if (strcmp(directory, "/") == 0) return true;
+    size_t length = strlen(directory);
+    return strncmp(path, directory, length) == 0 && (path[length] == '\0' || path[length] == '/');
 }
 
-// The host's current directory as a place on its drive.
-Location splitBelow(const std::string& root, const std::string& path) {
-    Location location{root, {}};
-    size_t at = root == "/" ? 1 : root.size() + 1;
-    while (at < path.size()) {
-        size_t end = path.find('/', at);
-        if (end == std::string::npos) end = path.size();
-        if (end > at) location.below.push_back(path.substr(at, end - at));
-        at = end + 1;
-    }
-    return location;
+// The folder of drive letter (0 for A:), resolved, into root (PATH_MAX
+// bytes); false when no setting maps the letter to a directory.
+bool driveFolder(int letter, char* root) {
+    char variable[] = "QUORLIX_STANDIN_DRIVE_?";
+    variable[sizeof variable - 2] = (char)('A' + letter);
+    const char* value = getenv(variable);
+    return value && *value && realDirectory(value, root);
 }
 
-struct Drives {
-    std::string root[26];    // empty: no such drive
-    int current = -1;        // -1: the host itself
-    std::string currentRoot = "/";
-    bool haveCwd = false;
-    Location cwd;
-};
-
-Drives readDrives() {
-    Drives drives;
+// The drive whose folder holds path, the deepest if mappings nest: its
+// letter, its folder in root (PATH_MAX bytes); -1 and "/" when none does.
+int driveHolding(const char* path, char* root) {
+    int holder = -1;
+    size_t holderLength = 0;
+    strcpy(root, "/");
+    char folder[PATH_MAX];
     for (int letter = 0; letter < 26; ++letter) {
-        char variable[] = "QUORLIX_STANDIN_DRIVE_?";
-        variable[sizeof variable - 2] = (char)('A' + letter);
-        const char* value = getenv(variable);
-        if (value && *value) drives.root[letter] = realDirectory(value);
-    }
-    char here[PATH_MAX];
-    if (!getcwd(here, sizeof here)) return drives;
-    std::string cwd = realDirectory(here);
-    if (cwd.empty()) return drives;
-    for (int letter = 0; letter < 26; ++letter) {
-        const std::string& root = drives.root[letter];
-        if (root.empty() || !insideDirectory(cwd, root)) continue;
-        if (drives.current < 0 || root.size() > drives.currentRoot.size()) {
-            drives.current = letter;
-            drives.currentRoot = root;
+        if (!driveFolder(letter, folder) || !insideDirectory(path, folder)) continue;
+        size_t length = strlen(folder);
+        if (holder < 0 || length > holderLength) {
+            holder = letter;
+            holderLength = length;
+            memcpy(root, folder, length + 1);
         }
     }
-    drives.haveCwd = true;
-    drives.cwd = splitBelow(drives.currentRoot, cwd);
-    return drives;
+    return holder;
 }
 
-// The host name in directory that stands for name, or empty.
-APIRET findInDirectory(const std::string& directory, const std::string& name, std::string* found) {
-    found->clear();
-    std::vector<std::string> names;
-    if (!listDirectory(directory, &names)) return errorFromErrno(errno, ERROR_PATH_NOT_FOUND);
-    for (const std::string& candidate : names) {
-        if (candidate == name) {
-            *found = candidate;
-            return NO_ERROR;
-        }
-        if (found->empty() && sameName(candidate, name)) *found = candidate;
-    }
-    return NO_ERROR;
+// The host's current directory into path (PATH_MAX bytes). The kernel
+// gives it resolved already; stat checks the way to it as resolving it
+// again would.
+bool currentDirectory(char* path) {
+    struct stat info;
+    return getcwd(path, PATH_MAX) && path[0] == '/' && stat(path, &info) == 0 &&
+           S_ISDIR(info.st_mode);
 }
 
 }  // namespace
 
-std::string ResolvedName::hostPath() const {
-    return joinPath(parent, exists ? found : given);
+void joinPath(char* path, const char* directory, const char* name) {
+    size_t directoryLength = strlen(directory);
+    size_t nameLength = strlen(name);
+    bool slash = directoryLength > 0 && directory[directoryLength - 1] != '/';
+    size_t length = directoryLength + (slash ? 1 : 0) + nameLength;
+    if (length >= (size_t)PATH_MAX) {
+        // PATH_MAX bytes without a NUL: the host refuses the name as too long.
+        memset(path, '/', PATH_MAX);
+        path[PATH_MAX] = '\0';
+        return;
+    }
+    memcpy(path, directory, directoryLength);
+    if (slash) path[directoryLength] = '/';
+    memcpy(path + length - nameLength, name, nameLength + 1);
 }
 
-std::string os2NameOf(const std::string& hostPath) {
-    Drives drives = readDrives();
-    int letter = -1;
-    for (int i = 0; i < 26; ++i) {
-        const std::string& root = drives.root[i];
-        if (root.empty() || !insideDirectory(hostPath, root)) continue;
-        if (letter < 0 || root.size() > drives.root[letter].size()) letter = i;
-    }
-    Location location = splitBelow(letter < 0 ? "/" : drives.root[letter], hostPath);
-    std::string name = letter < 0 ? "" : std::string(1, (char)('A' + letter)) + ":";
-    for (const std::string& component : location.below) name += "\\" + component;
-    return name;
-}
+namespace {
 
-bool listDirectory(const std::string& directory, std::vector<std::string>* names) {
-    names->clear();
-    DIR* dir = opendir(directory.c_str());
-    if (!dir) return false;
-    while (struct dirent* entry = readdir(dir)) {
-        if (!strcmp(entry->d_name, ".") || !strcmp(entry->d_name, "..")) continue;
-        names->push_back(entry->d_name);
+// A place on a drive: the host path of a directory, and how much of it is
+// the drive's root, which ".." never leaves.
+struct Location {
+    char path[PATH_MAX];
+    size_t rootLength;
+    size_t length;
+
+    // at is root itself or a resolved directory below it.
+    void start(const char* at, const char* root) {
+        length = strlen(at);
+        memcpy(path, at, length + 1);
+        rootLength = strlen(root);
     }
-    closedir(dir);
-    std::sort(names->begin(), names->end());
+
+    bool atRoot() const {
+        return length <= rootLength;
+    }
+
+    // The innermost directory's host name; only below the root.
+    const char* last() const {
+        return strrchr(path, '/') + 1;
+    }
+
+    void pop() {
+        if (atRoot()) return;
+        size_t slash = (size_t)(strrchr(path, '/') - path);
+        length = slash < rootLength ? rootLength : slash;
+        path[length] = '\0';
+    }
+
+    // False when the path grows too long for the host.
+    bool push(const char* name) {
+        bool slash = path[length - 1] != '/';
+        size_t nameLength = strlen(name);
+        if (length + (slash ? 1 : 0) + nameLength >= (size_t)PATH_MAX) return false;
+        if (slash) path[length++] = '/';
+        memcpy(path + length, name, nameLength + 1);
+        length += nameLength;
+        return true;
+    }
+};
+
+// A directory is read this much at a time, as the C library's directory
+// streams read it: some thousand entries in one read, and one more read
+// that finds the end.
+alignas(8) char scanBuffer[32768];
+
+// Hands visit(name, type) every entry of directory but "." and "..",
+// type being the dirent's d_type, until visit returns false. False, with
+// errno set, when the directory cannot be opened; a read that fails ends
+// the listing there.
+template <typename Visit>
+bool scanDirectory(const char* directory, Visit visit) {
+    int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool more = true;
+    while (more) {
+        ssize_t got = getdents64(fd, scanBuffer, sizeof scanBuffer);
+        if (got <= 0) break;
+        for (ssize_t at = 0; more && at < got;) {
+            const struct dirent64* entry = (const struct dirent64*)(scanBuffer + at);
+            at += entry->d_reclen;
+            if (!isDotOrDotDot(entry->d_name)) more = visit(entry->d_name, entry->d_type);
+        }
+    }
+    close(fd);
     return true;
 }
 
+// The host name in directory that stands for name, into found
+// (CCHMAXPATHCOMP bytes), empty when none does; *type its d_type.
+APIRET findInDirectory(const char* directory, const char* name, char* found, unsigned char* type) {
+    found[0] = '\0';
+    bool listed = scanDirectory(directory, [&](const char* candidate, unsigned char candidateType) {
+        bool exact = strcmp(candidate, name) == 0;
+        // Of several that differ only in case, the first in byte order.
+        if (exact || (sameName(candidate, name) && (!found[0] || strcmp(candidate, found) < 0))) {
+            strcpy(found, candidate);   // as long as name
+            *type = candidateType;
+        }
+        return !exact;
+    });
+    return listed ? NO_ERROR : errorFromErrno(errno, ERROR_PATH_NOT_FOUND);
+}
+
+// True when the entry name of directory, of d_type type, is a directory
+// or a link to one.
+bool isDirectoryEntry(const char* directory, const char* name, unsigned char type) {
+    if (type != DT_LNK && type != DT_UNKNOWN) return type == DT_DIR;
+    char path[hostPathSize];
+    joinPath(path, directory, name);
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+bool os2NameOf(const char* hostPath, char* name, ULONG size) {
+    char root[PATH_MAX];
+    int letter = driveHolding(hostPath, root);
+    ULONG used = 0;
+    auto put = [&](char c) {
+        if (used < size) name[used] = c;
+        ++used;
+    };
+    if (letter >= 0) {
+        put((char)('A' + letter));
+        put(':');
+    }
+    size_t length = strlen(hostPath);
+    for (size_t at = belowRoot(root); at < length;) {
+        const char* slash = strchr(hostPath + at, '/');
+        size_t end = slash ? (size_t)(slash - hostPath) : length;
+        if (end > at) {
+            put('\\');
+            for (size_t i = at; i < end; ++i) put(hostPath[i]);
+        }
+        at = end + 1;
+    }
+    put('\0');
+    return used <= size;
+}
+
+bool findMatches(const char* directory, const char* pattern, const char* after, Matches* out) {
+    out->count = 0;
+    return scanDirectory(directory, [&](const char* name, unsigned char) {
+        if ((after && strcmp(name, after) <= 0) || strlen(name) >= (size_t)CCHMAXPATHCOMP ||
+            !matchesPattern(pattern, name)) {
+            return true;
+        }
+        int position = out->count;
+        while (position > 0 && strcmp(name, out->name[out->order[position - 1]]) < 0) --position;
+        if (position == Matches::batch) return true;   // after every name kept
+        // Full: the last name kept makes room.
+        int slot = out->count < Matches::batch ? out->count++ : out->order[Matches::batch - 1];
+        for (int i = out->count - 1; i > position; --i) out->order[i] = out->order[i - 1];
+        out->order[position] = slot;
+        strcpy(out->name[slot], name);
+        return true;
+    });
+}
+
 APIRET resolveName(const char* name, ResolvedName* out) {
-    *out = ResolvedName();
+    out->parent[0] = out->given[0] = out->found[0] = '\0';
+    out->exists = out->wildcard = out->invalid = false;
     if (strlen(name) >= (size_t)CCHMAXPATH) return ERROR_FILENAME_EXCED_RANGE;
-    Drives drives = readDrives();
 
     const char* rest = name;
     int letter = -1;
+    char letterRoot[PATH_MAX];
     char first = upper(name[0]);
     if (first >= 'A' && first <= 'Z' && name[1] == ':') {
         letter = first - 'A';
         rest = name + 2;
-        if (drives.root[letter].empty()) return ERROR_INVALID_DRIVE;
+        if (!driveFolder(letter, letterRoot)) return ERROR_INVALID_DRIVE;
     }
     Location at;
     bool fromRoot = isSeparator(*rest);
-    if (fromRoot) {
-        at.root = letter < 0 ? drives.currentRoot : drives.root[letter];
-        ++rest;
-    } else if (letter < 0 || letter == drives.current) {
-        if (!drives.haveCwd) return ERROR_PATH_NOT_FOUND;
-        at = drives.cwd;
+    if (fromRoot && letter >= 0) {
+        at.start(letterRoot, letterRoot);
     } else {
-        at.root = drives.root[letter];
-    }
-
-    std::vector<std::string> components;
-    std::string piece;
-    for (const char* p = rest;; ++p) {
-        if (*p == '\0' || isSeparator(*p)) {
-            components.push_back(piece);
-            piece.clear();
-            if (*p == '\0') break;
+        // The current drive: only these names depend on it.
+        char cwd[PATH_MAX], currentRoot[PATH_MAX];
+        bool haveCwd = currentDirectory(cwd);
+        int current = -1;
+        if (haveCwd) {
+            current = driveHolding(cwd, currentRoot);
         } else {
-            piece += *p;
+            strcpy(currentRoot, "/");
+        }
+        if (fromRoot) {
+            at.start(currentRoot, currentRoot);
+        } else if (letter < 0 || letter == current) {
+            if (!haveCwd) return ERROR_PATH_NOT_FOUND;
+            at.start(cwd, currentRoot);
+        } else {
+            at.start(letterRoot, letterRoot);
+        }
+    }
+    if (fromRoot) ++rest;
+
+    // The components, split in a copy of their own.
+    char copy[CCHMAXPATH];
+    char* components[CCHMAXPATH];
+    int count = 0;
+    strcpy(copy, rest);
+    for (char *p = copy, *piece = copy;; ++p) {
+        if (*p == '\0' || isSeparator(*p)) {
+            bool end = *p == '\0';
+            *p = '\0';
+            components[count++] = piece;
+            piece = p + 1;
+            if (end) break;
         }
     }
     // A doubled separator, or one at the end, leaves a component without
     // a name; OS/2 takes no such path. Trailing dots are no part of an OS/2
     // name ("OUT." is OUT); "." and ".." stay what they are.
-    for (std::string& component : components) {
-        if (component.empty()) return ERROR_PATH_NOT_FOUND;
-        if (component.find_first_not_of('.') != std::string::npos) {
-            component.erase(component.find_last_not_of('.') + 1);
+    for (int i = 0; i < count; ++i) {
+        char* component = components[i];
+        size_t length = strlen(component);
+        if (length == 0) return ERROR_PATH_NOT_FOUND;
+        if (strspn(component, ".") != length) {
+            while (component[length - 1] == '.') --length;
+            component[length] = '\0';
         }
-        if (component.size() >= (size_t)CCHMAXPATHCOMP) return ERROR_FILENAME_EXCED_RANGE;
+        if (length >= (size_t)CCHMAXPATHCOMP) return ERROR_FILENAME_EXCED_RANGE;
     }
 
-    for (size_t i = 0; i + 1 < components.size(); ++i) {
-        const std::string& component = components[i];
-        if (component == ".") continue;
-        if (component == "..") {
-            if (!at.below.empty()) at.below.pop_back();   // never above the root
+    unsigned char type = DT_UNKNOWN;
+    for (int i = 0; i + 1 < count; ++i) {
+        const char* component = components[i];
+        if (!strcmp(component, ".")) continue;
+        if (!strcmp(component, "..")) {
+            at.pop();   // never above the root
             continue;
         }
         if (hasInvalidCharacter(component) || hasWildcard(component)) return ERROR_PATH_NOT_FOUND;
-        std::string found;
-        APIRET rc = findInDirectory(at.hostPath(), component, &found);
+        char found[CCHMAXPATHCOMP];
+        APIRET rc = findInDirectory(at.path, component, found, &type);
         if (rc != NO_ERROR) return rc;
-        struct stat info;
-        if (found.empty() || stat(joinPath(at.hostPath(), found).c_str(), &info) != 0 ||
-            !S_ISDIR(info.st_mode)) {
+        // A path the host could not take has no directory at its end.
+        if (!found[0] || !isDirectoryEntry(at.path, found, type) || !at.push(found)) {
             return ERROR_PATH_NOT_FOUND;
         }
-        at.below.push_back(found);
     }
 
-    const std::string& last = components.back();
-    if (last == "." || last == "..") {
+    const char* last = components[count - 1];
+    if (isDotOrDotDot(last)) {
         // The entry is then a directory of the path itself.
-        if (last == ".." && !at.below.empty()) at.below.pop_back();
-        if (at.below.empty()) return ERROR_PATH_NOT_FOUND;   // a root is no entry
-        out->given = out->found = at.below.back();
+        if (last[1] == '.') at.pop();
+        if (at.atRoot()) return ERROR_PATH_NOT_FOUND;   // a root is no entry
+        const char* directory = at.last();
+        if (strlen(directory) >= (size_t)CCHMAXPATHCOMP) return ERROR_FILENAME_EXCED_RANGE;
+        strcpy(out->given, directory);
+        strcpy(out->found, directory);
         out->exists = true;
-        at.below.pop_back();
-        out->parent = at.hostPath();
+        at.pop();
+        strcpy(out->parent, at.path);
         return NO_ERROR;
     }
-    out->parent = at.hostPath();
-    out->given = last;
+    strcpy(out->parent, at.path);
+    strcpy(out->given, last);
     out->wildcard = hasWildcard(last);
     out->invalid = hasInvalidCharacter(last);
     if (out->wildcard || out->invalid) return NO_ERROR;
-    APIRET rc = findInDirectory(out->parent, last, &out->found);
+    APIRET rc = findInDirectory(out->parent, last, out->found, &type);
     if (rc != NO_ERROR) return rc;
-    out->exists = !out->found.empty();
+    out->exists = out->found[0] != '\0';
     return NO_ERROR;
 }
 
@@ -313,14 +429,14 @@ bool matchesPattern(const char* pattern, const char* name) {
            matchesWildcards(pattern, length - 2, name);
 }
 
-bool entryAttributes(const std::string& hostPath, ULONG* attributes) {
+bool entryAttributes(const char* hostPath, ULONG* attributes) {
     struct stat info;
-    if (stat(hostPath.c_str(), &info) != 0) return false;
+    if (stat(hostPath, &info) != 0) return false;
     ULONG result = S_ISDIR(info.st_mode) ? FILE_DIRECTORY : FILE_NORMAL;
     // Samba's value starts with the attributes as text ("0x22"); its newer
     // form follows that text with a NUL and a binary record, not read here.
     char value[64];
-    ssize_t length = getxattr(hostPath.c_str(), attributeName, value, sizeof value - 1);
+    ssize_t length = getxattr(hostPath, attributeName, value, sizeof value - 1);
     if (length > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) {
         value[length] = '\0';
         char* end;
@@ -333,10 +449,10 @@ bool entryAttributes(const std::string& hostPath, ULONG* attributes) {
     return true;
 }
 
-bool storeAttributes(const std::string& hostPath, ULONG attributes) {
+bool storeAttributes(const char* hostPath, ULONG attributes) {
     char value[16];
     int length = snprintf(value, sizeof value, "0x%x", (unsigned)(attributes & keptAttributes));
-    return setxattr(hostPath.c_str(), attributeName, value, (size_t)length, 0) == 0;
+    return setxattr(hostPath, attributeName, value, (size_t)length, 0) == 0;
 }
 
 APIRET errorFromErrno(int error, APIRET otherwise) {

@@ -5,8 +5,6 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <string>
-
 #include "standin/standin.h"
 
 namespace {
@@ -15,28 +13,40 @@ namespace {
 // the same handle to the program's entry.
 const HMODULE programModule = 1;
 
-std::string programFile;   // empty: the running executable
+char programFile[PATH_MAX];   // empty: the running executable
+bool programFileTooLong;      // set to a name no buffer of the caller holds
 
 TIB2 threadRecord2;
 TIB threadRecord;
 PIB processRecord;
 
-std::string hostProgramFile() {
-    if (!programFile.empty()) return programFile;
+// The program's host path into path (PATH_MAX bytes); false when there is
+// none.
+bool hostProgramFile(char* path) {
+    if (programFile[0]) {
+        strcpy(path, programFile);
+        return true;
+    }
     // The kernel gives the executable's path already resolved.
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-    if (length <= 0 || length >= (ssize_t)sizeof path) return std::string();
-    return std::string(path, (size_t)length);
+    ssize_t length = readlink("/proc/self/exe", path, PATH_MAX);
+    if (length <= 0 || length >= (ssize_t)PATH_MAX) return false;
+    path[length] = '\0';
+    return true;
 }
 
 }  // namespace
 
 namespace standin {
 
-void setProgramFile(const std::string& hostPath) {
-    char path[PATH_MAX];
-    programFile = realpath(hostPath.c_str(), path) ? std::string(path) : hostPath;
+void setProgramFile(const char* hostPath) {
+    programFileTooLong = false;
+    if (realpath(hostPath, programFile)) return;
+    // A file that cannot be resolved is named as given.
+    size_t length = strlen(hostPath);
+    programFileTooLong = length >= sizeof programFile;
+    if (programFileTooLong) length = 0;
+    memcpy(programFile, hostPath, length);
+    programFile[length] = '\0';
 }
 
 }  // namespace standin
@@ -58,11 +68,15 @@ APIRET DosGetInfoBlocks(PTIB* pptib, PPIB* pppib) {
 
 APIRET DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch) {
     if (hmod != programModule) return ERROR_INVALID_HANDLE;
-    std::string host = hostProgramFile();
-    if (host.empty()) return ERROR_INVALID_HANDLE;
-    std::string name = standin::os2NameOf(host);
-    if (!pch || name.size() + 1 > cbName) return ERROR_BAD_LENGTH;
-    memcpy(pch, name.c_str(), name.size() + 1);
+    if (programFileTooLong) return ERROR_BAD_LENGTH;
+    char host[PATH_MAX];
+    if (!hostProgramFile(host)) return ERROR_INVALID_HANDLE;
+    // At most the host path with a drive letter and a colon in front.
+    char name[PATH_MAX + 2];
+    if (!standin::os2NameOf(host, name, sizeof name)) return ERROR_BAD_LENGTH;
+    size_t size = strlen(name) + 1;
+    if (!pch || size > cbName) return ERROR_BAD_LENGTH;
+    memcpy(pch, name, size);
     return NO_ERROR;
 }
 

@@ -1,27 +1,45 @@
 // The stand-in's own pieces: how an OS/2 name becomes a host path, and how
 // the DOS attributes of a host entry are kept. Only standin/*.cpp use them.
+//
+// The stand-in is plain C++ over the C library, with no C++ run-time
+// library: fixed buffers, no heap, no exceptions. An OS/2 name is shorter
+// than CCHMAXPATH and each of its components than CCHMAXPATHCOMP; a host
+// path is shorter than PATH_MAX, or the host refuses it.
 #ifndef QUORLIX_STANDIN_STANDIN_H
 #define QUORLIX_STANDIN_STANDIN_H
 
-#include <string>
-#include <vector>
+#include <limits.h>
 
 #include "platform/os2/os2.h"
 
 namespace standin {
 
+// Room for a host path: any path the host takes, and one byte more, so
+// that a path too long for the host can be kept as one the host refuses
+// (see joinPath) instead of being cut into another.
+const int hostPathSize = PATH_MAX + 1;
+
+// directory "/" or "/a/b" and a host name below it, into path
+// (hostPathSize bytes). Where the two are too long for the host, path
+// becomes a name that every host call refuses with ENAMETOOLONG, as it
+// would refuse the whole one.
+void joinPath(char* path, const char* directory, const char* name);
+
 // An OS/2 name taken apart against the host file system: the directory
 // that holds the entry (resolved and existing) and the last component.
 struct ResolvedName {
-    std::string parent;   // host path of the directory holding the entry
-    std::string given;    // the last component as the caller spelt it
-    std::string found;    // its host name when an entry matches, else empty
-    bool exists = false;
-    bool wildcard = false;   // the last component holds * or ?
-    bool invalid = false;    // ... or a character no OS/2 name may hold
+    char parent[PATH_MAX];             // host path of the directory holding the entry
+    char given[CCHMAXPATHCOMP];        // the last component as the caller spelt it
+    char found[CCHMAXPATHCOMP];        // its host name when an entry matches, else empty
+    bool exists;
+    bool wildcard;   // the last component holds * or ?
+    bool invalid;    // ... or a character no OS/2 name may hold
 
-    // Host path of the entry: the existing one, or the one to create.
-    std::string hostPath() const;
+    // Host path of the entry (hostPathSize bytes): the existing one, or
+    // the one to create.
+    void hostPath(char* path) const {
+        joinPath(path, parent, exists ? found : given);
+    }
 };
 
 // Resolves name as OS/2 would, every component but the last one required
@@ -31,15 +49,28 @@ APIRET resolveName(const char* name, ResolvedName* out);
 // The OS/2 name of an existing host entry under the drive settings: the
 // drive whose folder holds it (the deepest, if mappings nest) and the path
 // below, as X:\DIR\NAME; where no drive holds it, the host path as a name
-// from the root of the current drive, \DIR\NAME.
-std::string os2NameOf(const std::string& hostPath);
+// from the root of the current drive, \DIR\NAME. Written to name (size
+// bytes); false when it does not fit.
+bool os2NameOf(const char* hostPath, char* name, ULONG size);
 
 // The program file DosQueryModuleName names: the host path of the running
 // executable unless a loader sets another (tests/lx/lx_run runs an LX file).
-void setProgramFile(const std::string& hostPath);
+void setProgramFile(const char* hostPath);
 
-// The names in a host directory, "." and ".." left out, in byte order.
-bool listDirectory(const std::string& directory, std::vector<std::string>* names);
+// Names of a host directory that match an OS/2 pattern, taken in byte
+// order a batch at a time, so that no list of the whole directory is kept.
+struct Matches {
+    static const int batch = 16;
+    int count;
+    int order[batch];                     // slots by name, in byte order
+    char name[batch][CCHMAXPATHCOMP];
+};
+
+// The first names of directory ("." and ".." left out) that match
+// pattern and come after after (from the first one when after is null),
+// up to Matches::batch of them. False, with errno set, when the directory
+// cannot be read.
+bool findMatches(const char* directory, const char* pattern, const char* after, Matches* out);
 
 // True when name matches pattern as an OS/2 search does: * any run of
 // characters, ? one character, a final ".*" also matching no extension,
@@ -49,11 +80,11 @@ bool matchesPattern(const char* pattern, const char* name);
 // The attributes of a host entry as OS/2 reports them (FILE_DIRECTORY,
 // and FILE_READONLY, FILE_HIDDEN, FILE_SYSTEM, FILE_ARCHIVED from the
 // user.DOSATTRIB extended attribute). False when the entry is gone.
-bool entryAttributes(const std::string& hostPath, ULONG* attributes);
+bool entryAttributes(const char* hostPath, ULONG* attributes);
 
 // Stores the attributes (read-only, hidden, system, archived) in
 // user.DOSATTRIB, in the text form Samba writes ("0x22").
-bool storeAttributes(const std::string& hostPath, ULONG attributes);
+bool storeAttributes(const char* hostPath, ULONG attributes);
 
 // Maps the errno of a failed host call to the closest OS/2 return code.
 APIRET errorFromErrno(int error, APIRET otherwise);
