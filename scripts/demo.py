@@ -37,19 +37,26 @@ def tree(root):
         print("   ", path.relative_to(root), kind, sep="")
 
 
+def installed(root, name, folder, config):
+    """The built program name copied into root/folder, with the given
+    QUORLIX.CTL beside it."""
+    (root / folder).mkdir()
+    program = root / folder / name
+    program.write_bytes((BUILD / name).read_bytes())
+    program.chmod(0o755)
+    (root / folder / "QUORLIX.CTL").write_bytes(config)
+    return program
+
+
 def os2_demo():
     print("=== quorlix2 on the OS/2 stand-in (drive C: is a temporary folder)")
     with tempfile.TemporaryDirectory(prefix="quorlix-demo-") as root:
         c = pathlib.Path(root)
-        (c / "QUORLIX").mkdir()
         (c / "MAIL").mkdir()
-        program = c / "QUORLIX" / "quorlix2"
-        program.write_bytes((BUILD / "quorlix2").read_bytes())
-        program.chmod(0o755)
-        (c / "QUORLIX" / "QUORLIX.CTL").write_bytes(CONFIG)
+        program = installed(c, "quorlix2", "QUORLIX", CONFIG)
         env = standin.environment({"C": c})
         # Started by its full host path from outside drive C:, as a shell
-        # would; the stand-in takes the name from the host's root.
+        # would; it reads QUORLIX.CTL beside its own file, C:\QUORLIX.
         for request in REQUESTS:
             run = terminal.run(program, request.split(), TOP, env)
             show(request.decode(), run.screen, run.code)
@@ -61,14 +68,11 @@ def unix_demo():
     print("=== quorlix, the Unix program (its outbound in a temporary folder)")
     with tempfile.TemporaryDirectory(prefix="quorlix-demo-") as root:
         top = pathlib.Path(root)
-        (top / "quorlix").mkdir()
         (top / "ftn").mkdir()
-        program = top / "quorlix" / "quorlix"
-        program.write_bytes((BUILD / "quorlix").read_bytes())
-        program.chmod(0o755)
         # The same configuration with Unix bases, used as written.
-        (top / "quorlix" / "QUORLIX.CTL").write_bytes(
-            b"fidonet    %s/outbound\nothernet   %s/other/\n" % (bytes(top / "ftn"), bytes(top / "ftn")))
+        ftn = bytes(top / "ftn")
+        program = installed(top, "quorlix", "quorlix",
+                            b"fidonet    %s/outbound\nothernet   %s/other/\n" % (ftn, ftn))
         for request in REQUESTS:
             run = subprocess.run([str(program)] + request.decode().split(), cwd=TOP,
                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
