@@ -14,6 +14,7 @@ import os
 import shutil
 import tempfile
 import unittest
+from pathlib import Path
 
 import fault_cases as cases
 from harness import built, standin, terminal
@@ -41,11 +42,6 @@ def host(path):
     return path.decode("latin-1").replace("\\", "/")
 
 
-def read_bytes(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
 def program_of(folder):
     return os.path.join(folder, "prog", "quorlix2")
 
@@ -67,10 +63,7 @@ class Os2Faults(unittest.TestCase):
         else:
             folder = os.path.join(SCRATCH, "case%03d" % Os2Faults.count)
         os.makedirs(os.path.join(folder, "prog"))
-        try:
-            os.link(PROGRAM, os.path.join(folder, "prog", "quorlix2"))
-        except OSError:
-            shutil.copy(PROGRAM, os.path.join(folder, "prog", "quorlix2"))
+        built.install(PROGRAM, program_of(folder))
         for sub in DRIVES.values():
             os.makedirs(os.path.join(folder, sub))
         os.makedirs(os.path.join(folder, "c", "MAIL"))
@@ -148,7 +141,7 @@ class Os2Faults(unittest.TestCase):
         self.assertEqual(os.listdir(os.path.join(folder, "c", "MAIL")), ["OUT"])
         self.assertEqual(os.listdir(outbound), ["0069002a.PNT"])
         self.assertEqual(sorted(os.listdir(point_dir)), ["%08x.CLO" % p for p in STORM_POINTS])
-        contents = {p: read_bytes(os.path.join(point_dir, "%08x.CLO" % p)) for p in STORM_POINTS}
+        contents = {p: Path(point_dir, "%08x.CLO" % p).read_bytes() for p in STORM_POINTS}
         return made, contents
 
     def test_storm_on_a_new_outbound(self):

@@ -23,3 +23,15 @@ def scratch(variable, default):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     return folder
+
+
+def install(program, path):
+    """The built program as the file path (its folders made): a hard link
+    where the file system allows it, else a copy. The OS/2 and Unix
+    programs read QUORLIX.CTL beside their own file, so a run needs the file
+    itself in its folder, not just a name for it."""
+    os.makedirs(os.path.dirname(os.fspath(path)), exist_ok=True)
+    try:
+        os.link(program, path)
+    except OSError:
+        shutil.copy2(program, path)

@@ -91,7 +91,7 @@ TEST_F(Driver, ConfigurationIsTakenFromTheProgramDirectory) {
 // configuration is read, not even one in the current directory.
 TEST_F(Driver, UnnamedProgramReadsNoConfiguration) {
     fake::addFile("QUORLIX.CTL", native("fido C:\\OUT\r\n"));
-    fake::Outcome out = fake::runUnnamed({"POLL", "c", "1:2/3"});
+    fake::Outcome out = fake::run(nullptr, {"POLL", "c", "1:2/3"});
     EXPECT_EQ(out.exitCode, 1);
     EXPECT_EQ(out.console, banner + status("Crash (1:2/3.0@)") + configMissing);
     EXPECT_TRUE(fake::calls.empty());
@@ -113,12 +113,6 @@ TEST_F(Driver, ProgramDirectoryTooLongNeverFallsBack) {
         EXPECT_EQ(out.console, banner + status("Crash (1:2/3.0@)") + configMissing);
         EXPECT_TRUE(fake::calls.empty());
     }
-    // No program path at all: no directory, and never the current one.
-    fake::calls.clear();
-    fake::Outcome out = fake::run(nullptr, {"POLL", "c", "1:2/3"});
-    EXPECT_EQ(out.exitCode, 1);
-    EXPECT_EQ(out.console, banner + status("Crash (1:2/3.0@)") + configMissing);
-    EXPECT_TRUE(fake::calls.empty());
 }
 
 }  // namespace

@@ -116,10 +116,6 @@ Outcome run(const char* programPath, const std::vector<std::string>& words) {
     return {exitCode, console};
 }
 
-Outcome runUnnamed(const std::vector<std::string>& words) {
-    return run((const char*)nullptr, words);
-}
-
 }  // namespace fake
 
 using namespace fake;

@@ -57,8 +57,6 @@ struct Outcome {
 // is a null pointer); it must leave no file open.
 Outcome run(const char* programPath, const std::vector<std::string>& words);
 Outcome run(const std::string& programPath, const std::vector<std::string>& words);
-// The same with a null argv[0]: a program that cannot name its own file.
-Outcome runUnnamed(const std::vector<std::string>& words);
 
 }  // namespace fake
 

@@ -18,7 +18,6 @@ file system that keeps user extended attributes.
 """
 
 import os
-import shutil
 import unittest
 from pathlib import Path
 
@@ -52,14 +51,7 @@ def run_program(folder, words, argv0=ARGV0, program=None, cwd=None, on_terminal=
 
 
 def install_program(path):
-    """The program file at path: a hard link to the built one where the
-    file system allows it, else a copy. OS/2 names the program's own file,
-    and QUORLIX.CTL is read beside it."""
-    path.parent.mkdir(parents=True, exist_ok=True)
-    try:
-        os.link(PROGRAM, path)
-    except OSError:
-        shutil.copy2(PROGRAM, path)
+    built.install(PROGRAM, path)
 
 
 class Quorlix2(unittest.TestCase):
