@@ -142,6 +142,10 @@ constexpr int configPieceSize = 250;
 constexpr int namePieceSize = 80;
 // Entry lines of the configuration file taken into the domain table.
 constexpr int maxDomainEntries = 25;
+// Flavour (core/types.h) has four values, Hold 0 to Crash 3; the tables
+// indexed by it (the port's letters, the status formats of core/driver.cpp)
+// hold one entry each and are read at flavour & 3.
+constexpr int flavourCount = 4;
 // One console text is formatted here and handed to the system in one call;
 // the longest is a message with a whole path in it.
 constexpr int consoleTextSize = pathSize + 80;
@@ -152,12 +156,6 @@ static_assert(consoleTextSize > pathSize + 40, "a path message fits one console 
 
 }  // namespace limits
 
-// Flavour (core/types.h) has four values, Hold 0 to Crash 3; the tables
-// indexed by it (the letters above, the status formats of core/driver.cpp)
-// hold one entry each and are read at flavour & 3.
-namespace limits {
-constexpr int flavourCount = 4;
-}
 static_assert(sizeof port::flavourLetters == limits::flavourCount, "one letter for each Flavour");
 
 #endif
