@@ -2,13 +2,14 @@
 """Builds the Unix release archive, quorlix-<version>-<system>.tar.gz.
 
     package.py --output <archive> --version 0.02 --date 2026-12-22
-               --program build/quorlix --source <source tree>
+               --program build/quorlix --texts <folder of unix_texts.py>
 
 Everything lies in one folder, quorlix-<version>/, to be unpacked where the
 program is to live (its QUORLIX.CTL goes beside it): the program, its
-manual page, the sample configuration and the user's guide as Unix text
-(LF line ends). The same inputs give the same bytes: every entry carries
-the release date (its time the version, 0:02 for v0.02, in UTC), root as
+manual page, the sample configuration, the user's guide for Unix, the
+licence and the history, the texts as unix_texts.py wrote them (LF line
+ends). The same inputs give the same bytes: every entry carries the
+release date (its time the version, 0:02 for v0.02, in UTC), root as
 owner, a fixed mode, and the gzip header no name and no time.
 """
 
@@ -23,22 +24,15 @@ import time
 
 def entries(args):
     """(name in the folder, bytes, mode), in the order of the archive."""
-    def text(relative, fill=False):
-        with open(os.path.join(args.source, relative), "rb") as f:
-            data = f.read().replace(b"\r\n", b"\n")
-        if fill:
-            data = (data.replace(b"@QUORLIX_VERSION@", args.version.encode())
-                    .replace(b"@QUORLIX_RELEASE_DATE@", args.date.encode()))
-        return data
+    def text(name):
+        with open(os.path.join(args.texts, name), "rb") as f:
+            return f.read()
 
     with open(args.program, "rb") as f:
         program = f.read()
-    return [
-        ("quorlix", program, 0o755),
-        ("quorlix.1", text("packaging/unix/quorlix.1", fill=True), 0o644),
-        ("quorlix.txt", text("docs/QUORLIX.TXT"), 0o644),
-        ("sample.ctl", text("packaging/unix/sample.ctl", fill=True), 0o644),
-    ]
+    return [("quorlix", program, 0o755)] + [
+        (name, text(name), 0o644)
+        for name in ("quorlix.1", "quorlix.txt", "sample.ctl", "LICENSE", "HISTORY")]
 
 
 def release_time(version, date):
@@ -60,7 +54,7 @@ def member(name, size, mode, mtime, directory=False):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--output", "--version", "--date", "--program", "--source"):
+    for option in ("--output", "--version", "--date", "--program", "--texts"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()
     top = "quorlix-%s" % args.version

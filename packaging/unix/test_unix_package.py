@@ -2,9 +2,11 @@
 """The Unix release archive as a sysop gets it.
 
     test_unix_package.py <quorlix-0.02-linux-x86_64.tar.gz> <source tree> <program>
+                         <folder of unix_texts.py>
 
 Checks its layout (one folder, fixed owners, modes and dates, the program
-as built, Unix text), that it is made the same way twice, and the manual
+as built, Unix text, the licence and the history, the guide for Unix),
+that it is made the same way twice, and the manual
 page (lint by mandoc and groff; every message and exit code shown); then
 unpacks it and does what the manual page tells a sysop to do: install,
 configure, poll, the crontab line and the script example, with the paths
@@ -25,14 +27,15 @@ import unittest
 
 from harness import texts
 
-ARCHIVE = SOURCE = PROGRAM = None
+ARCHIVE = SOURCE = PROGRAM = TEXTS = None
 SKIP = 77
 RUN_TIMEOUT = 30
 
 # The date the release's entries carry.
 RELEASE_DATE = "2026-12-22"
 TOP = "quorlix-" + texts.VERSION
-FILES = {"quorlix": 0o755, "quorlix.1": 0o644, "quorlix.txt": 0o644, "sample.ctl": 0o644}
+FILES = {"quorlix": 0o755, "quorlix.1": 0o644, "quorlix.txt": 0o644, "sample.ctl": 0o644,
+         "LICENSE": 0o644, "HISTORY": 0o644}
 
 
 def unix(text):
@@ -99,15 +102,34 @@ class Layout(unittest.TestCase):
 
     def test_texts_are_unix_text(self):
         entries = members()
-        for name in ("quorlix.1", "quorlix.txt", "sample.ctl"):
+        for name in ("quorlix.1", "quorlix.txt", "sample.ctl", "LICENSE", "HISTORY"):
             data = entries[TOP + "/" + name][1]
             self.assertTrue(data.endswith(b"\n"), name)
             self.assertNotIn(b"\r", data, name)
             self.assertNotIn(b"@QUORLIX_", data, name)
-        with open(os.path.join(SOURCE, "docs", "QUORLIX.TXT"), "rb") as f:
-            self.assertEqual(entries[TOP + "/quorlix.txt"][1], f.read().replace(b"\r\n", b"\n"))
+        for name, source in (("LICENSE", "LICENSE"), ("HISTORY", "packaging/HISTORY.TXT")):
+            with open(os.path.join(SOURCE, source), "rb") as f:
+                self.assertEqual(entries[TOP + "/" + name][1], f.read().replace(b"\r\n", b"\n"))
         for number, line in enumerate(entries[TOP + "/sample.ctl"][1].split(b"\n"), 1):
             self.assertLessEqual(len(line), 79, "sample.ctl line %d" % number)
+
+    def test_guide_for_unix(self):
+        """It starts with the Unix quick start and quotes the sample.ctl
+        beside it; the rest is the guide."""
+        entries = members()
+        guide = entries[TOP + "/quorlix.txt"][1].decode("ascii").split("\n")
+        quick_start = next(i for i, line in enumerate(guide) if line.startswith("Quick start"))
+        self.assertTrue(guide[quick_start].startswith("Quick start (Unix"), guide[quick_start])
+        self.assertIn("       dpkg -i quorlix_0.02-1_amd64.deb", guide[quick_start:])
+        quote = guide.index("The sample configuration, sample.ctl, reads:") + 2
+        sample = entries[TOP + "/sample.ctl"][1].decode("ascii").rstrip("\n").split("\n")
+        self.assertEqual(guide[quote:quote + len(sample) + 1],
+                         [("  " + line).rstrip() for line in sample] + [""])
+        with open(os.path.join(SOURCE, "docs", "QUORLIX.TXT"), "rb") as f:
+            dos = f.read().decode("ascii").split("\r\n")
+        self.assertEqual(guide[guide.index("Contents"):quote - 2],
+                         dos[dos.index("Contents"):dos.index("The sample configuration, "
+                                                             "BIN\\SAMPLE.CTL, reads:")])
 
     def test_made_the_same_way_twice(self):
         folder = tempfile.mkdtemp(prefix="quorlix-tgz-")
@@ -115,7 +137,7 @@ class Layout(unittest.TestCase):
             again = os.path.join(folder, "again.tar.gz")
             subprocess.run([sys.executable, os.path.join(SOURCE, "packaging", "unix", "package.py"),
                             "--output", again, "--version", texts.VERSION, "--date", RELEASE_DATE,
-                            "--program", PROGRAM, "--source", SOURCE], check=True, timeout=60)
+                            "--program", PROGRAM, "--texts", TEXTS], check=True, timeout=60)
             with open(ARCHIVE, "rb") as a, open(again, "rb") as b:
                 self.assertEqual(a.read(), b.read())
         finally:
@@ -240,9 +262,9 @@ class AsTheManualSays(unittest.TestCase):
 
 
 def main():
-    global ARCHIVE, SOURCE, PROGRAM
-    ARCHIVE, SOURCE, PROGRAM = (os.path.abspath(p) for p in sys.argv[1:4])
-    result = unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2, exit=False).result
+    global ARCHIVE, SOURCE, PROGRAM, TEXTS
+    ARCHIVE, SOURCE, PROGRAM, TEXTS = (os.path.abspath(p) for p in sys.argv[1:5])
+    result = unittest.main(argv=[sys.argv[0]] + sys.argv[5:], verbosity=2, exit=False).result
     if not result.wasSuccessful():
         sys.exit(1)
     sys.exit(SKIP if result.skipped else 0)
