@@ -231,11 +231,11 @@ bool isLetter(char c) {
 
 enum class Spelling { found, none, unknown };
 
-// A name has 2^n spellings, n being its letters. Reading a directory costs
-// at least as much as one host lookup per kilobyte of its size (st_size,
-// which grows with its entries on every Linux file system), and two more
-// for opening it and finding its end; no directory is large enough to be
-// worth 2^30 lookups.
+// A name of n letters has 2^n - 1 other spellings. Reading a directory
+// costs at least as much as one host lookup per kilobyte of its size
+// (st_size, which grows with its entries on every Linux file system), and
+// two more for opening it and finding its end: that many lookups are
+// tried at most. No directory is large enough to be worth 2^30.
 const int mostSpelledLetters = 30;
 
 // Looks up the other spellings of name, absent as written, in byte order
@@ -288,7 +288,6 @@ APIRET findInDirectory(const char* directory, const char* name, char* found, uns
     if (errno == ENOENT) {
         Spelling other = otherSpelling(directory, name, found, type);
         if (other != Spelling::unknown) return NO_ERROR;
-        found[0] = '\0';
     }
     bool listed = scanDirectory(directory, [&](const char* candidate, unsigned char candidateType) {
         bool exact = strcmp(candidate, name) == 0;
