@@ -48,7 +48,7 @@ from harness.tree import snapshot
 class Port:
     """How a port's program sees a row: its integer width, the letter of
     the tables' drive C:, whether it is the Unix program, and the longest
-    command line it is handed (None: words of any length, empty ones too)."""
+    command line its program is handed whole (None: any)."""
     name: str
     bits: int
     drive: bytes = b"C"
