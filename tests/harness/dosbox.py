@@ -356,6 +356,16 @@ def run_in_one_session(sessions):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def execute_together(sessions):
+    """Runs the steps of every session in one DOSBox session, as
+    run_in_one_session(); within recording(), adds the sessions to its list
+    instead."""
+    if _recorded is not None:
+        _recorded.extend(sessions)
+        return None
+    return run_in_one_session(sessions)
+
+
 def empty_session():
     """One DOSBox session that runs nothing; Finished."""
     return run_in_one_session([])

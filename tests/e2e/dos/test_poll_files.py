@@ -65,14 +65,12 @@ class PollFiles(unittest.TestCase):
     def setUpClass(cls):
         scratch = built.scratch("QUORLIX_SCRATCH", "build/tests/e2e/dos/scratch")
         cls.rows = []
-        with dosbox.recording() as sessions:
-            for case in (poll_cases.cases(poll_cases.CONFIG_CASES, DOS)
-                         + poll_cases.cases(poll_cases.POLL_CASES, DOS)):
-                row = Row(case, built.case_folder(None, scratch))
-                cls.addClassCleanup(row.session.close)
-                row.session.execute()
-                cls.rows.append(row)
-        dosbox.run_in_one_session(sessions)
+        for case in (poll_cases.cases(poll_cases.CONFIG_CASES, DOS)
+                     + poll_cases.cases(poll_cases.POLL_CASES, DOS)):
+            row = Row(case, built.case_folder(None, scratch))
+            cls.addClassCleanup(row.session.close)
+            cls.rows.append(row)
+        dosbox.execute_together([row.session for row in cls.rows])
 
     def test_rows(self):
         for row in self.rows:
