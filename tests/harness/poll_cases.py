@@ -94,8 +94,8 @@ class Outcome:
 
 @dataclasses.dataclass(frozen=True)
 class ProgramFolder:
-    """Another folder for the program file, where it is started by its bare
-    name: one whose name as the program names it, with its closing
+    """Another folder for the program file than prog/, where it is
+    started: one whose name as the program names it, with its closing
     separator, is length characters; or the folder name (relative to the
     run's folder). through_path: started as typed, found through PATH."""
     length: Optional[int] = None
@@ -126,6 +126,11 @@ class Case:
         if port is DOS and self.dos is not None:
             return self.dos
         return Outcome(self.screen, self.code, self.checks)
+
+
+# A row of nothing but the run's folder, for a suite's own runs in one laid
+# out as every row's.
+FOLDER_ONLY = Case("the run's folder alone", [], b"", 0, config=None)
 
 
 def long_base(n):

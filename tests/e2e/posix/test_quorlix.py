@@ -68,7 +68,7 @@ class Folders(unittest.TestCase):
     def folder(self):
         """A run's folder with the program in prog/ and an empty c/MAIL."""
         place = Place(POSIX, built.case_folder(self, SCRATCH))
-        place.prepare(poll_cases.Case("", [], b"", 0, config=None), install_program)
+        place.prepare(poll_cases.FOLDER_ONLY, install_program)
         return place
 
     def poll_folder(self):

@@ -34,7 +34,7 @@ import unittest
 from pathlib import Path
 
 from harness import built, guide, poll_cases, standin
-from harness.poll_cases import KEPT, NODE, NODE_DONE, WIN32, Place
+from harness.poll_cases import CONFIG, KEPT, NODE, NODE_DONE, WIN32, Place
 from harness.texts import (BANNER, ILLEGAL_ADDRESS, NO_CONFIG, UNKNOWN_DOMAIN, USAGE, created,
                            no_directory, not_created, status_text)
 
@@ -146,7 +146,8 @@ class QuorlixW(unittest.TestCase):
 
     def test_redirected_output_reaches_the_file(self):
         place = self.place()
-        where = place.prepare(poll_cases.Case("", [], b"", 0), install_program)
+        where = place.prepare(poll_cases.FOLDER_ONLY, install_program)
+        place.write_config("prog\\QUORLIX.CTL", CONFIG)
         for words, expected, code in [(NODE, NODE_DONE, 0), ([], USAGE, 99)]:
             with open(place.folder / "out.txt", "wb") as out:
                 run = wine([str(where / "QUORLIXW.EXE")] + words, cwd=place.folder, stdout=out)
