@@ -5,8 +5,8 @@
 # QUORLIX.COM the unpacking stub (unpack.S) runs first and jumps here with
 # its own values in the general registers: nothing here reads them.
 #
-# Before C++ runs, the two texts of the argument vector are copied here into
-# .bss (startup.cpp splits them): the command tail from the PSP and the
+# Before C++ runs, the two texts the startup hands over are copied here into
+# .bss (startup.cpp passes them on): the command tail from the PSP and the
 # program's path from behind the environment.
 #
 # The PSP, at offset 0 of the program's one segment, as far as it is read:
@@ -114,10 +114,9 @@ _start:
         jz      4f
         stosb
         loop    5b
-        # Longer than the buffer: cutting it could name another directory,
-        # so it ends in a backslash and so becomes a directory longer than
-        # the core accepts; the run then opens no configuration file at all.
-        movb    $'\\', %es:-1(%di)
+        # Longer than the buffer: the copy stops with all pathCapacity - 1
+        # characters taken, and startup.cpp takes a path that fills them as
+        # one it cannot name (cutting it could name another directory).
 4:      popw    %ds
 
         movzwl  %sp, %esp

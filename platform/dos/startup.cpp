@@ -1,26 +1,17 @@
-// The C++ half of the .COM startup. start.S has zeroed .bss, copied the
-// command tail and the program's path (see the diagrams there) and set up a
-// stack the 32-bit addressing of -m16 code can use.
-#include "core/driver.h"
-#include "platform/args.h"
-#include "platform/platform.h"
+// The startup of QUORLIX.COM: its argument text and its program file, as
+// start.S has copied them out of the PSP and the environment (see the
+// diagrams there), handed to the shared start.
+#include "platform/start.h"
 
-// Filled by start.S, NUL-terminated.
-extern "C" char dosProgramPath[];
+// Filled by start.S, NUL-terminated: the command tail, and the program's
+// full path, which is its file and not the name as typed.
 extern "C" char dosCommandTail[];
-
-namespace {
-
-// 127 characters of tail give at most 64 words.
-const int maxWords = 65;
-char* words[maxWords + 1];
-
-}  // namespace
+extern "C" char dosProgramPath[];
+// start.S copies at most this many characters of the path (the NUL follows
+// in the buffer). A path that fills them may have been cut, and a cut path
+// could name another directory: the file then cannot be named.
+const int dosPathLimit = 255;
 
 extern "C" [[noreturn]] void dosStart() {
-    // The path, not the name as typed, is argv[0]: the core takes the
-    // directory of QUORLIX.CTL from it.
-    words[0] = dosProgramPath;
-    int argc = splitArguments(dosCommandTail, words, 1, maxWords);
-    exitProgram((QInt)quorlixMain(argc, words));
+    startRun(dosCommandTail, dosProgramPath[dosPathLimit - 1] ? nullptr : dosProgramPath);
 }
