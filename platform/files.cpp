@@ -58,14 +58,6 @@ int nextByte(OpenFile& file) {
     sysExit(code);
 }
 
-bool entryExists(const char* path, bool matchDirectories) {
-    return sysFindEntry(path, matchDirectories);
-}
-
-bool makeDirectory(const char* path) {
-    return sysMakeDir(path);
-}
-
 FileHandle createOutputFile(const char* path) {
     SysFile system;
     if (!sysCreateNew(path, &system)) return nullptr;
