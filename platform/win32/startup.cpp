@@ -51,7 +51,7 @@ const char* programFileName() {
 
 }  // namespace
 
-extern "C" [[noreturn]] void quorlixStart() {
+extern "C" [[noreturn]] void win32Start() {
     static char noLine[1];
     char* line = GetCommandLineA();
     // The line is the process's own copy; splitting it in place leaves no

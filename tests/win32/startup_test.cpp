@@ -1,4 +1,4 @@
-// The Windows startup on the host: quorlixStart with command lines and
+// The Windows startup on the host: win32Start with command lines and
 // program file names as Windows hands them over, the two KERNEL32 entries it
 // reads faked here, and the shared start replaced to catch the argument text
 // and the program file the startup hands it (tests/unit/start_test.cpp
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-extern "C" [[noreturn]] void quorlixStart();
+extern "C" [[noreturn]] void win32Start();
 
 namespace {
 
@@ -73,7 +73,7 @@ Handed handedFor(const std::string& line, Module answer = Module::Fits) {
     moduleAnswer = answer;
     moduleFile = installed;
     handed = {"(not started)", "(not started)"};
-    if (setjmp(backToTest) == 0) quorlixStart();
+    if (setjmp(backToTest) == 0) win32Start();
     return handed;
 }
 
