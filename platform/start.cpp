@@ -45,10 +45,10 @@ int argumentsFromVector(ArgumentVector& vector, int count, char** words, const c
     return taken;
 }
 
-[[noreturn]] void startRun(char* text, const char* programFile) {
+[[noreturn]] void startRunFromText(char* text, const char* programFile) {
     run(argumentsFromText(runVector, text, programFile));
 }
 
-[[noreturn]] void startRun(int count, char** words, const char* programFile) {
+[[noreturn]] void startRunFromVector(int count, char** words, const char* programFile) {
     run(argumentsFromVector(runVector, count, words, programFile));
 }

@@ -29,9 +29,11 @@ int argumentsFromText(ArgumentVector& vector, char* text, const char* programFil
 // words[0], the name the program was started by, gives way to programFile.
 int argumentsFromVector(ArgumentVector& vector, int count, char** words, const char* programFile);
 
-// Builds the argument vector as above, runs the core and ends the process
-// with its exit code.
-[[noreturn]] void startRun(char* text, const char* programFile);
-[[noreturn]] void startRun(int count, char** words, const char* programFile);
+// Build the argument vector as above, run the core and end the process with
+// its exit code. C names: the DOS startup calls the first from assembly.
+extern "C" {
+[[noreturn]] void startRunFromText(char* text, const char* programFile);
+[[noreturn]] void startRunFromVector(int count, char** words, const char* programFile);
+}
 
 #endif

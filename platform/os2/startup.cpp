@@ -70,5 +70,5 @@ const char* programPath(const char* givenName) {
     while (*text) ++text;
     ++text;   // the argument text, or the block's closing NUL
     copyArguments(text);
-    startRun(arguments, programPath(programName));
+    startRunFromText(arguments, programPath(programName));
 }

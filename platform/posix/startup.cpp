@@ -43,5 +43,5 @@ const char* chooseProgramPath(char* found, long length, long capacity, const cha
         long length = readlink(selfLink, selfPath, selfCapacity);
         programFile = chooseProgramPath(selfPath, length, selfCapacity, argv[0]);
     }
-    startRun(argc, argv, programFile);
+    startRunFromVector(argc, argv, programFile);
 }

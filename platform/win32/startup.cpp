@@ -56,5 +56,5 @@ extern "C" [[noreturn]] void win32Start() {
     char* line = GetCommandLineA();
     // The line is the process's own copy; splitting it in place leaves no
     // limit on its length.
-    startRun(afterProgramName(line ? line : noLine), programFileName());
+    startRunFromText(afterProgramName(line ? line : noLine), programFileName());
 }

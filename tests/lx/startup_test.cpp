@@ -49,7 +49,7 @@ extern "C" APIRET DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch) {
     return NO_ERROR;
 }
 
-[[noreturn]] void startRun(char* text, const char* programFile) {
+extern "C" [[noreturn]] void startRunFromText(char* text, const char* programFile) {
     handed = {text, programFile ? programFile : "(null)"};
     std::longjmp(backToTest, 1);
 }

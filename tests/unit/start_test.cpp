@@ -121,10 +121,10 @@ protected:
         fake::addDirectory(native("C:\\OUT"));
     }
 
-    template <typename... Handed>
-    int exitCodeOf(Handed... handed) {
+    template <typename Start>
+    int exitCodeOf(Start start) {
         fake::exitArmed = true;
-        if (setjmp(fake::exitJump) == 0) startRun(handed...);
+        if (setjmp(fake::exitJump) == 0) start();
         EXPECT_FALSE(fake::exitArmed);   // ended through exitProgram
         EXPECT_EQ(fake::openCount(), 0);
         return fake::exitCode;
@@ -134,14 +134,14 @@ protected:
 TEST_F(StartedRun, TextRunsTheCoreAndEndsWithItsExitCode) {
     const std::string program = native("C:\\QX\\QUORLIX.COM");
     char text[] = " POLL c 1:2/3";
-    EXPECT_EQ(exitCodeOf(text, program.c_str()), 0);
+    EXPECT_EQ(exitCodeOf([&] { startRunFromText(text, program.c_str()); }), 0);
     EXPECT_EQ(fake::files.count(native("C:\\OUT\\00020003.CLO")), 1u);
 }
 
 TEST_F(StartedRun, UnnamedProgramFileReadsNoConfiguration) {
     char quorlix[] = "quorlix", poll[] = "POLL", crash[] = "c", address[] = "1:2/3";
     char* vector[] = {quorlix, poll, crash, address, nullptr};
-    EXPECT_EQ(exitCodeOf(4, vector, (const char*)nullptr), 1);
+    EXPECT_EQ(exitCodeOf([&] { startRunFromVector(4, vector, nullptr); }), 1);
     EXPECT_TRUE(fake::calls.empty());
 }
 

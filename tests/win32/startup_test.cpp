@@ -58,7 +58,7 @@ extern "C" DWORD WINAPI GetModuleFileNameA(HMODULE, LPSTR name, DWORD size) {
     return 0;
 }
 
-[[noreturn]] void startRun(char* text, const char* programFile) {
+extern "C" [[noreturn]] void startRunFromText(char* text, const char* programFile) {
     handed = {text, programFile ? programFile : "(null)"};
     std::longjmp(backToTest, 1);
 }
