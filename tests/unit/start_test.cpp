@@ -110,35 +110,30 @@ TEST(Start, VectorTakenAsItStandsButForItsFirstWord) {
     for (const Case& c : cases) EXPECT_EQ(fromVector(c.given, c.programFile), c.words);
 }
 
-// The run a start makes, through the core on the in-memory back-end: the
-// exit code the process ends with.
-class StartedRun : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fake::reset();
-        fake::addDirectory(native("C:\\QX"));
-        fake::addFile(native("C:\\QX\\QUORLIX.CTL"), native("fido C:\\OUT\r\n"));
-        fake::addDirectory(native("C:\\OUT"));
-    }
+// The exit code of the run start makes, through the core on the in-memory
+// back-end.
+template <typename Start>
+int exitCodeOf(Start start) {
+    fake::exitArmed = true;
+    if (setjmp(fake::exitJump) == 0) start();
+    EXPECT_FALSE(fake::exitArmed);   // ended through exitProgram
+    EXPECT_EQ(fake::openCount(), 0);
+    return fake::exitCode;
+}
 
-    template <typename Start>
-    int exitCodeOf(Start start) {
-        fake::exitArmed = true;
-        if (setjmp(fake::exitJump) == 0) start();
-        EXPECT_FALSE(fake::exitArmed);   // ended through exitProgram
-        EXPECT_EQ(fake::openCount(), 0);
-        return fake::exitCode;
-    }
-};
-
-TEST_F(StartedRun, TextRunsTheCoreAndEndsWithItsExitCode) {
-    const std::string program = native("C:\\QX\\QUORLIX.COM");
+TEST(StartedRun, TextRunsTheCoreAndEndsWithItsExitCode) {
+    fake::reset();
+    fake::addFile(native("C:\\QUORLIX.CTL"), native("fido C:\\OUT\r\n"));
+    fake::addDirectory(native("C:\\OUT"));
+    const std::string program = native("C:\\QUORLIX.COM");
     char text[] = " POLL c 1:2/3";
     EXPECT_EQ(exitCodeOf([&] { startRunFromText(text, program.c_str()); }), 0);
     EXPECT_EQ(fake::files.count(native("C:\\OUT\\00020003.CLO")), 1u);
 }
 
-TEST_F(StartedRun, UnnamedProgramFileReadsNoConfiguration) {
+TEST(StartedRun, UnnamedProgramFileReadsNoConfiguration) {
+    fake::reset();
+    fake::addFile("QUORLIX.CTL", native("fido C:\\OUT\r\n"));
     char quorlix[] = "quorlix", poll[] = "POLL", crash[] = "c", address[] = "1:2/3";
     char* vector[] = {quorlix, poll, crash, address, nullptr};
     EXPECT_EQ(exitCodeOf([&] { startRunFromVector(4, vector, nullptr); }), 1);
