@@ -1,6 +1,6 @@
 // The startup of the OS/2 program: its argument text and its program file,
-// from the command-line block the system hands to a new process (DosExecPgm's argument strings as the
-// starting program wrote them):
+// from the command-line block the system hands to a new process
+// (DosExecPgm's argument strings as the starting program wrote them):
 //
 //   +----------------------+-----+--------------------------+-----+-----+
 //   | program name         | NUL | argument text            | NUL | NUL |
