@@ -46,10 +46,10 @@ define_property(TARGET PROPERTY QUORLIX_LINKED_FILE
 #
 # Builds the program <file> (relative: at the top of the build tree) as
 # part of `all`, under the target <target>; a freestanding program's target
-# needs a name other than its file's. Its sources are SOURCES, then the core (unless NO_CORE: a back-end
-# test's own driver stands in for it), then the platform pieces every port
-# shares, all compiled with the port's settings (QUORLIX_PORT_<PORT>) and
-# FLAGS.
+# needs a name other than its file's. Its sources are SOURCES, then the core
+# (unless NO_CORE: a back-end test's own driver stands in for it), then the
+# platform pieces every port shares, all compiled with the port's settings
+# (QUORLIX_PORT_<PORT>, PORT one of QUORLIX_PORTS) and FLAGS.
 #
 # Freestanding (the default): each source is compiled with the freestanding
 # flags by the machine's g++ or the COMPILER given (a cross compiler) into
@@ -102,6 +102,9 @@ function(quorlix_program target)
         return()
     endif()
 
+    if(NOT arg_LINK)
+        message(FATAL_ERROR "quorlix_program(${target}): a freestanding program needs its LINK command")
+    endif()
     if(name STREQUAL target)
         # The target's rule and the file's would have one name, and make
         # would drop the dependency between them, with a warning.
