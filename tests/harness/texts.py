@@ -11,13 +11,19 @@ VERSION = "0.02"
 BANNER = (b"\r\n\r\nQuorlix v0.02 (c) 2026 The Quorlix developers\r\n"
           b"An extended Vendry utility for Binkley-style mailers\r\n\r\n")
 
-USAGE = (b"\r\nInvalid command line detected!\r\n"
-         b"Calling syntax for Quorlix:\r\n"
-         b"\r\n     Quorlix <action> <flavour> <address>\r\n\r\n"
-         b"Where: <action>  can be POLL\r\n"
-         b"       <flavour> can be either CRASH, DIRECT, NORMAL, HOLD\r\n"
-         b"       <address> can be any {abbreviated} 5d-Fido-Address\r\n"
-         b"\r\n")
+# The usage text: the line that says what was wrong, then the calling
+# syntax, which alone answers the Unix program's --help.
+INVALID_COMMAND_LINE = b"\r\nInvalid command line detected!\r\n"
+CALLING_SYNTAX = (b"Calling syntax for Quorlix:\r\n"
+                  b"\r\n     Quorlix <action> <flavour> <address>\r\n\r\n"
+                  b"Where: <action>  can be POLL\r\n"
+                  b"       <flavour> can be either CRASH, DIRECT, NORMAL, HOLD\r\n"
+                  b"       <address> can be any {abbreviated} 5d-Fido-Address\r\n"
+                  b"\r\n")
+USAGE = INVALID_COMMAND_LINE + CALLING_SYNTAX
+
+# The Unix program's answer to --version.
+VERSION_LINE = b"quorlix 0.02\r\n"
 
 ILLEGAL_ADDRESS = b"Illegal address detected!\r\nAt least the <net>/<node> info is needed.\r\n"
 
@@ -46,7 +52,7 @@ NEEDS_OS2 = b"QUORLIX2.EXE needs OS/2; under DOS use QUORLIX.COM.\r\n"
 NEEDS_WINDOWS = b"QUORLIXW.EXE needs Windows; under DOS use QUORLIX.COM.\r\n"
 
 # Every message, templates as they stand.
-MESSAGES = (BANNER, USAGE, ILLEGAL_ADDRESS, NO_CONFIG, UNKNOWN_DOMAIN, STATUS,
+MESSAGES = (BANNER, USAGE, VERSION_LINE, ILLEGAL_ADDRESS, NO_CONFIG, UNKNOWN_DOMAIN, STATUS,
             NO_DIRECTORY, ALREADY_THERE, NOT_CREATED, CREATED, CPU_TOO_OLD, NEEDS_OS2,
             NEEDS_WINDOWS)
 
@@ -78,6 +84,12 @@ def not_created(path):
 
 def created(path):
     return CREATED % path
+
+
+def reason(path, words):
+    """The line the Unix program adds on standard error for a path the
+    system refused, with the system's words for the error (strerror)."""
+    return b"quorlix: %s: %s\n" % (path, words)
 
 
 def unix(text):
