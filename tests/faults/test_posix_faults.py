@@ -6,8 +6,9 @@ The cases of fault_cases.py that Unix has: an ordinary folder, a read-only one
 0444); Unix has no hidden or system attribute. Each case gets a fresh
 folder with prog/ (a copy of the program: it reads QUORLIX.CTL beside its
 own file) and c/MAIL/ for the outbounds. A failed run must leave the whole
-folder as it was. The program writes to standard output only; the
-terminal each run has and standard error stay empty.
+folder as it was. The program writes its messages to standard output and,
+for each path the system refused, a line with the system's reason to
+standard error; the terminal each run has stays empty.
 
 CTest gives the program in QUORLIX and a scratch folder in QUORLIX_SCRATCH.
 """
@@ -34,6 +35,27 @@ HOST_OF_PLACE = {"plain": "c/MAIL", "readonly": "ro", "marked": "c/MAIL"}
 def setUpModule():
     global SCRATCH
     SCRATCH = built.scratch("QUORLIX_SCRATCH", "build/tests/faults/scratch-posix")
+
+
+# The system's words for what refused the path of each failing case.
+REASONS = {
+    "read-only: outbound not made": b"Permission denied",
+    "read-only: flow file not made": b"Permission denied",
+    "read-only: point directory not made": b"Permission denied",
+    "missing parent": b"No such file or directory",
+    "file as outbound, point": b"Not a directory",
+    "file as outbound, node": b"Not a directory",
+    "file as point directory": b"Not a directory",
+    "directory as flow file": b"File exists",
+}
+
+
+def missing_configuration(folder):
+    """The reason lines of a run that finds no configuration beside its
+    program in folder."""
+    prog = os.path.join(folder, "prog").encode()
+    return b"".join(texts.reason(prog + b"/" + name, b"No such file or directory")
+                    for name in (b"QUORLIX.CTL", b"quorlix.ctl"))
 
 
 def unix_name(relative):
@@ -74,10 +96,10 @@ class PosixFaults(unittest.TestCase):
             f.write(data)
         os.chmod(os.path.join(folder, "prog", "QUORLIX.CTL"), 0o644)
 
-    def assertRun(self, run, output, code):
+    def assertRun(self, run, output, code, reasons=b""):
         self.assertEqual(run.stdout, unix(texts.BANNER) + output)
         self.assertEqual(run.code, code)
-        self.assertEqual((run.screen, run.stderr), (b"", b""))   # standard output only
+        self.assertEqual((run.screen, run.stderr), (b"", reasons))
 
     def test_faults_change_nothing(self):
         for index, c in enumerate(cases.FAULT_CASES):
@@ -107,8 +129,9 @@ class PosixFaults(unittest.TestCase):
                     uid = NOBODY
                 before = snapshot(folder)
                 run = self.run_together(folder, [Start(b"prog/quorlix", c.words())], uid=uid)[0]
-                expected = c.shows(top.encode() + b"/" + unix_name(c.relative))
-                self.assertRun(run, unix(expected), c.code)
+                path = top.encode() + b"/" + unix_name(c.relative)
+                reasons = texts.reason(path, REASONS[c.name]) if c.code else b""
+                self.assertRun(run, unix(c.shows(path)), c.code, reasons)
                 self.assertEqual(snapshot(folder), before)
 
     def storm(self, outbound, existing=None):
@@ -196,7 +219,8 @@ class PosixFaults(unittest.TestCase):
                                               for c in batch])
             for c, run in zip(batch, runs):
                 with self.subTest(argv0=(c.argv0 or b"")[:40], words=[w[:40] for w in c.words]):
-                    self.assertRun(run, c.screen, c.code)
+                    self.assertRun(run, c.screen, c.code,
+                                   missing_configuration(folder) if c.code == 1 else b"")
         self.assertEqual(snapshot(folder), before)
 
 

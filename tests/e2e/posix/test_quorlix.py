@@ -21,8 +21,12 @@ the argument names the tests to run:
 Ends with 77 when a test could not run for want of what it needs.
 """
 
+import dataclasses
+import os
 import shutil
+import signal
 import struct
+import subprocess
 import sys
 import unittest
 from pathlib import Path
@@ -30,7 +34,7 @@ from pathlib import Path
 from harness import built, poll_cases, tables, terminal, texts
 from harness.poll_cases import NODE, NODE_STATUS, Case, all_of, unchanged
 from harness.texts import (NO_CONFIG, UNKNOWN_DOMAIN, already_there, created, no_directory,
-                           not_created, status_text, unix)
+                           not_created, reason, status_text, unix)
 
 PROGRAM = built.program("QUORLIX", "build/quorlix")
 SCRATCH = None    # made afresh by setUpModule
@@ -56,6 +60,21 @@ def run(folder, words, argv0=b"prog/quorlix", program=None, env=None, cwd=None):
                         argv0=argv0, terminal=False, timeout=RUN_TIMEOUT)
 
 
+def started(folder, words, closed=(), stdout=subprocess.PIPE, stderr=subprocess.PIPE):
+    """One run of the folder's copy as a daemon or a shell starts one: in a
+    session of its own, SIGPIPE as every shell hands it on (its default:
+    the end of the process), and the standard descriptors in closed
+    closed (`quorlix ... >&-`)."""
+    def close():
+        for fd in closed:
+            os.close(fd)
+    return subprocess.run([folder / "prog" / "quorlix"] + words, cwd=folder,
+                          env={"PATH": "/usr/bin:/bin", "HOME": str(folder)},
+                          stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr,
+                          preexec_fn=close, start_new_session=True, restore_signals=True,
+                          timeout=RUN_TIMEOUT)
+
+
 # The configuration of most runs: an absolute base, and a second one with
 # lower-case letters and a trailing slash (<top>: the run's folder).
 CONFIG = (b"; domain     outbound base\n"
@@ -65,13 +84,26 @@ CONFIG = (b"; domain     outbound base\n"
 KEPT = b"^/mail/out/00000001.pkt\nmail to send\n"
 
 
-def case(name, words, screen, code, config=CONFIG, setup=None, check=None):
+@dataclasses.dataclass
+class UnixCase(Case):
+    """A row with the lines this system adds on standard error, one for
+    each path it refused: quorlix: PATH: REASON (<top> for the folder)."""
+    reasons: bytes = b""
+
+
+def case(name, words, screen, code, config=CONFIG, setup=None, check=None, reasons=b""):
     """A row of poll_cases' kind with this system's configuration by
     default: the words, what the run writes after the banner (the
     programs' CR LF texts; <top> for the folder), the exit code; a
     configuration (None: none), a setup and checks of the folder
-    afterwards."""
-    return Case(name, words, screen, code, config=config, setup=setup, check=check)
+    afterwards, and the reason lines."""
+    return UnixCase(name, words, screen, code, config=config, setup=setup, check=check,
+                    reasons=reasons)
+
+
+# A run that finds neither configuration file beside its program.
+NO_CONFIG_REASONS = (reason(b"<top>/prog/QUORLIX.CTL", b"No such file or directory")
+                     + reason(b"<top>/prog/quorlix.ctl", b"No such file or directory"))
 
 
 def empty_file(relative):
@@ -118,8 +150,13 @@ def long_base(n):
 # the same here; each run ends before any file is looked at, or at the
 # missing configuration. Unix hands every word over as it stands, an empty
 # one and one of thousands of bytes too.
-COMMAND_LINE_CASES = poll_cases.COMMAND_LINE_CASES + [
-    case(c.name, c.words, c.screen(32), c.code(), config=None)
+COMMAND_LINE_CASES = [
+    case(c.name, c.words, c.screen, c.code, config=None,
+         reasons=NO_CONFIG_REASONS if c.code == 1 else b"")
+    for c in poll_cases.COMMAND_LINE_CASES
+] + [
+    case(c.name, c.words, c.screen(32), c.code(), config=None,
+         reasons=NO_CONFIG_REASONS if c.code() == 1 else b"")
     for c in tables.command_line_cases() if c.tail is None
 ]
 
@@ -168,18 +205,22 @@ POLL_CASES = [
          status_text(b"Crash (5:1/1.0@DELTANET)") + UNKNOWN_DOMAIN, 97, check=tree()),
     case("outbound parent missing", [b"POLL", b"c", b"1:105/42"],
          NODE_STATUS + no_directory(b"<top>/mail/nosuch/out"), 2,
-         config=b"alphanet <top>/mail/nosuch/out\n", check=tree()),
+         config=b"alphanet <top>/mail/nosuch/out\n", check=tree(),
+         reasons=reason(b"<top>/mail/nosuch/out", b"No such file or directory")),
     case("ordinary file named as the outbound", [b"POLL", b"c", b"1:105/42.7"],
          status_text(b"Crash (1:105/42.7@)") + no_directory(OUT + b"/0069002a.pnt"), 2,
-         setup=make("mail/out", KEPT), check=unchanged("mail/out", KEPT)),
+         setup=make("mail/out", KEPT), check=unchanged("mail/out", KEPT),
+         reasons=reason(OUT + b"/0069002a.pnt", b"Not a directory")),
     case("directory named as the flow file", [b"POLL", b"c", b"1:105/42"],
          NODE_STATUS + not_created(OUT + b"/0069002a.clo"), 3,
          setup=make("mail/out/0069002a.clo", directory=True),
-         check=tree("mail/out", "mail/out/0069002a.clo")),
+         check=tree("mail/out", "mail/out/0069002a.clo"),
+         reasons=reason(OUT + b"/0069002a.clo", b"File exists")),
     case("a symlink to nothing as the flow file: never followed", [b"POLL", b"c", b"1:105/42"],
          NODE_STATUS + not_created(OUT + b"/0069002a.clo"), 3,
          setup=make("mail/out/0069002a.clo", link="../elsewhere"),
-         check=tree("mail/out", "mail/out/0069002a.clo")),
+         check=tree("mail/out", "mail/out/0069002a.clo"),
+         reasons=reason(OUT + b"/0069002a.clo", b"File exists")),
     # 253 characters at most: a piece that does not fit is not appended.
     case("zone extension past 253 characters", [b"POLL", b"c", b"-1:1/2@b"],
          status_text(b"Crash (-1:1/2.0@B)") + no_directory(b"x" * 247), 2,
@@ -199,7 +240,14 @@ POLL_CASES = [
 
 CONFIG_CASES = [
     case("configuration only in the current directory", NODE, NODE_STATUS + NO_CONFIG, 1,
-         config=None, setup=make("QUORLIX.CTL", CONFIG), check=tree()),
+         config=None, setup=make("QUORLIX.CTL", CONFIG), check=tree(),
+         reasons=NO_CONFIG_REASONS),
+    case("configuration files that are no files", NODE, NODE_STATUS + NO_CONFIG, 1,
+         config=None,
+         setup=all_of(make("prog/QUORLIX.CTL", directory=True),
+                      lambda folder: os.mkfifo(folder / "prog" / "quorlix.ctl")),
+         reasons=reason(b"<top>/prog/QUORLIX.CTL", b"Is a directory")
+         + reason(b"<top>/prog/quorlix.ctl", b"Not a regular file")),
     case("quorlix.ctl where QUORLIX.CTL is missing", NODE,
          NODE_STATUS + created(b"<top>/mail/low/0069002a.clo"), 0, config=None,
          setup=make("prog/quorlix.ctl", b"alphanet <top>/mail/low\n"),
@@ -228,11 +276,11 @@ class Folders(unittest.TestCase):
         (folder / "QUORLIX.CTL").write_bytes(fill(folder, b"alphanet <top>/mail/wrong\n"))
         return folder
 
-    def assertRun(self, folder, got, screen, code):
+    def assertRun(self, folder, got, screen, code, reasons=b""):
         """What the run wrote after the banner (<top>: the folder), its exit
-        code, and nothing on standard error."""
+        code, and the reason lines on standard error."""
         self.assertEqual(got.stdout, BANNER + unix(fill(folder, screen)))
-        self.assertEqual((got.code, got.stderr), (code, b""))
+        self.assertEqual((got.code, got.stderr), (code, fill(folder, reasons)))
 
     def assertPolled(self, folder, got):
         self.assertRun(folder, got, NODE_DONE, 0)
@@ -248,7 +296,7 @@ class Quorlix(Folders):
                     (folder / "prog" / "QUORLIX.CTL").write_bytes(fill(folder, c.config))
                 if c.setup:
                     c.setup(folder)
-                self.assertRun(folder, run(folder, c.words), c.screen, c.code)
+                self.assertRun(folder, run(folder, c.words), c.screen, c.code, c.reasons)
                 if c.check:
                     c.check(self, folder)
 
@@ -336,25 +384,97 @@ class Quorlix(Folders):
                          + BANNER + unix(status_text(b"Crash (5:1/1.0@DELTANET)") + UNKNOWN_DOMAIN))
 
 
+    def test_closed_standard_descriptors(self):
+        """A standard descriptor that is closed (`quorlix ... >&-`, a daemon
+        that closed its own) is never taken by the configuration or the
+        flow file, and no message goes into the poll."""
+        flow = "mail/out/0069002a.clo"
+        for closed in ((1,), (0, 1), (0, 1, 2), (2,)):
+            for there in (False, True):
+                with self.subTest(closed=closed, poll_there=there):
+                    folder = self.poll_folder()
+                    if there:
+                        make(flow, b"")(folder)
+                    got = started(folder, NODE, closed)
+                    self.assertEqual(got.returncode, 0, got.stderr)
+                    self.assertEqual((folder / flow).read_bytes(), b"")
+                    path = fill(folder, b"<top>/" + flow.encode())
+                    shown = NODE_STATUS + (already_there(path) if there else created(path))
+                    self.assertEqual(got.stdout, b"" if 1 in closed else BANNER + unix(shown))
+
+    def test_a_pipe_without_reader(self):
+        """Output into a pipe whose reader has gone (`quorlix ... | true`, a
+        log pipe closed early) loses the messages, never the poll: each run
+        ends with the exit code of its poll."""
+        flow = "mail/out/0069002a.clo"
+        rows = [("poll made", CONFIG, 0), ("poll there", CONFIG, 0),
+                ("outbound parent missing", b"alphanet <top>/mail/nosuch/out\n", 2)]
+        for both in (False, True):
+            for name, config, code in rows:
+                with self.subTest(name, standard_error_too=both):
+                    folder = self.poll_folder()
+                    (folder / "prog" / "QUORLIX.CTL").write_bytes(fill(folder, config))
+                    if name == "poll there":
+                        make(flow, b"")(folder)
+                    reader, writer = os.pipe()
+                    os.close(reader)
+                    try:
+                        got = started(folder, NODE, stdout=writer,
+                                      stderr=writer if both else subprocess.DEVNULL)
+                    finally:
+                        os.close(writer)
+                    self.assertEqual(got.returncode, code)
+                    if code == 0:
+                        self.assertEqual((folder / flow).read_bytes(), b"")
+                    else:
+                        self.assertEqual(list((folder / "mail").iterdir()), [])
+
+    def test_help_and_version(self):
+        """--help and --version as GNU tools answer them, each only as the
+        first and only word: every other command line means what it did."""
+        rows = [
+            ([b"--help"], BANNER + unix(texts.CALLING_SYNTAX), 0),
+            ([b"--version"], unix(texts.VERSION_LINE), 0),
+            ([b"--help", b"POLL"], BANNER + unix(texts.USAGE), 99),
+            ([b"--version", b"c", b"1:105/42"], BANNER + unix(texts.USAGE), 99),
+            ([b"-h"], BANNER + unix(texts.USAGE), 99),
+            ([b"POLL", b"--help", b"1:105/42"], BANNER + unix(texts.ILLEGAL_ADDRESS), 98),
+        ]
+        for words, shown, code in rows:
+            with self.subTest(words=words):
+                folder = self.poll_folder()
+                got = run(folder, words)
+                self.assertEqual((got.stdout, got.stderr, got.code), (shown, b"", code))
+
+
 class WithoutProc(Folders):
     def test_without_proc(self):
         """Where the system keeps no /proc/self/exe, the name the program was
-        started by names its file when it holds a '/'; a bare name found
-        through PATH names none, and the current directory is not read."""
+        started by names its file when it holds a '/', followed through its
+        symlinks (relative ones from their own folder, and a link to a
+        link); a bare name found through PATH names none. The QUORLIX.CTL of
+        the current directory or of a link's folder is never read."""
         unshare = shutil.which("unshare")
         probe = unshare and run(SCRATCH, ["--mount", "--propagation", "private", "true"],
                                 argv0="unshare", program=unshare)
         if not probe or probe.code != 0 or not shutil.which("bash"):
             self.skipTest("needs unshare --mount (root) and bash")
-        for argv0, polled in (("prog/quorlix", True), ("quorlix", False)):
+        for argv0, polled in (("prog/quorlix", True), ("quorlix", False), ("./ql", True),
+                              ("bin/ql", True), ("%s/bin/ql", True)):
             with self.subTest(argv0=argv0):
                 folder = self.poll_folder()
+                argv0 = argv0.replace("%s", str(folder))
+                (folder / "ql").symlink_to("prog/quorlix")
+                (folder / "bin").mkdir()
+                (folder / "bin" / "ql").symlink_to("../ql")
+                (folder / "bin" / "QUORLIX.CTL").write_bytes(fill(folder, b"alphanet <top>/mail/bin\n"))
+                file = folder / argv0 if "/" in argv0 else folder / "prog" / "quorlix"
                 # A private mount namespace in which /proc is gone; bash
                 # starts the program under the name argv0.
                 inside = ["--mount", "--propagation", "private", "bash", "-c",
                           'umount -l /proc && test ! -e /proc/self/exe && exec -a "$0" "$1" "${@:2}"']
                 env = {"HOME": str(folder), "PATH": "%s/prog:/usr/bin:/bin" % folder}
-                got = run(folder, inside + [argv0, folder / "prog" / "quorlix"] + NODE,
+                got = run(folder, inside + [argv0, file] + NODE,
                           argv0="unshare", program=unshare, env=env)
                 if polled:
                     self.assertPolled(folder, got)
@@ -399,11 +519,23 @@ class StaticProgram(Folders):
             name = line.split("(")[0]
             if "(" in line and not (name == "read" and calls[-1:] == ["read"]):
                 calls.append(name)   # the configuration's reads as one
-        # The banner, the status line, the configuration, two directories
-        # made, the flow file and its message: each text in one write.
-        self.assertEqual(calls, ["execve", "readlink", "write", "write", "open", "fstat", "read",
-                                 "close", "stat", "mkdir", "stat", "mkdir", "stat", "open",
-                                 "write", "close", "exit_group"])
+        # The standard descriptors tested, SIGPIPE ignored, the program's
+        # file named; the banner, the status line, the configuration, two
+        # directories made, the flow file and its message: each text in one
+        # write. For each thing made the user is asked; root then gives it
+        # to the owner of its parent directory, a directory through a
+        # descriptor of its own.
+        start = ["execve", "fcntl", "fcntl", "fcntl", "rt_sigaction", "readlink", "write", "write",
+                 "open", "fstat", "read", "close"]
+        if os.geteuid() == 0:
+            self.assertEqual(calls, start + [
+                "stat", "mkdir", "geteuid", "open", "stat", "fchown", "close",
+                "stat", "mkdir", "geteuid", "open", "stat", "fchown", "close",
+                "stat", "open", "geteuid", "stat", "fchown", "write", "close", "exit_group"])
+        else:
+            self.assertEqual(calls, start + [
+                "stat", "mkdir", "geteuid", "stat", "mkdir", "geteuid", "stat", "open", "geteuid",
+                "write", "close", "exit_group"])
 
 
 def main():
