@@ -5,12 +5,14 @@
 #ifndef QUORLIX_PLATFORM_SYSTEM_H
 #define QUORLIX_PLATFORM_SYSTEM_H
 
+#include "platform/platform.h"
 #include "platform/target.h"
 
 typedef __UINT32_TYPE__ SysFile;   // a DOS handle, an OS/2 HFILE or a Unix descriptor
 
-// Writes one console text of length bytes (at least one) in one call.
-void sysWriteConsole(const char* text, int length);
+// Writes one console text of length bytes (at least one) in one call; kind
+// matters only where failures have a place of their own.
+void sysWriteConsole(Console kind, const char* text, int length);
 // Ends the process; open files were already closed.
 [[noreturn]] void sysExit(QInt code);
 // The existence test of entryExists.

@@ -45,6 +45,10 @@
 //                    make and look for
 //   lineFeedOnly     every text carries CR LF; with this set the CR of each
 //                    CR LF is dropped on the way out
+//   separateFailures the system gives a program a second stream for its
+//                    failures (Unix's standard error): the texts the core
+//                    marks as failures go there; otherwise every text goes
+//                    to the one console, and the mark costs nothing
 //   configName, otherConfigName
 //                    the configuration file in the program's directory, and
 //                    a second name tried when the first cannot be opened
@@ -62,6 +66,7 @@ constexpr const char* pointSuffix = ".PNT";
 constexpr const char* flowSuffix = "LO";
 constexpr char flavourLetters[4] = {'H', 'F', 'D', 'C'};
 constexpr bool lineFeedOnly = false;
+constexpr bool separateFailures = false;
 constexpr const char* configName = "QUORLIX.CTL";
 constexpr const char* otherConfigName = nullptr;
 }  // namespace port
@@ -79,6 +84,7 @@ constexpr const char* pointSuffix = ".PNT";
 constexpr const char* flowSuffix = "LO";
 constexpr char flavourLetters[4] = {'H', 'F', 'D', 'C'};
 constexpr bool lineFeedOnly = false;
+constexpr bool separateFailures = false;
 constexpr const char* configName = "QUORLIX.CTL";
 constexpr const char* otherConfigName = nullptr;
 }  // namespace port
@@ -96,6 +102,7 @@ constexpr const char* pointSuffix = ".PNT";
 constexpr const char* flowSuffix = "LO";
 constexpr char flavourLetters[4] = {'H', 'F', 'D', 'C'};
 constexpr bool lineFeedOnly = false;
+constexpr bool separateFailures = false;
 constexpr const char* configName = "QUORLIX.CTL";
 constexpr const char* otherConfigName = nullptr;
 }  // namespace port
@@ -118,6 +125,7 @@ constexpr const char* pointSuffix = ".pnt";
 constexpr const char* flowSuffix = "lo";
 constexpr char flavourLetters[4] = {'h', 'f', 'd', 'c'};
 constexpr bool lineFeedOnly = true;
+constexpr bool separateFailures = true;
 constexpr const char* configName = "QUORLIX.CTL";
 constexpr const char* otherConfigName = "quorlix.ctl";   // whichever is there
 }  // namespace port

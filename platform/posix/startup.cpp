@@ -66,12 +66,12 @@ void ignoreBrokenPipes() {
 void answerQuestions(int argc, char** argv) {
     if (argc != 2) return;
     if (sameText(argv[1], "--help")) {
-        writeConsole(MSG_BANNER);
-        writeConsole(MSG_CALLING_SYNTAX);
+        writeConsole(Console::report, MSG_BANNER);
+        writeConsole(Console::report, MSG_CALLING_SYNTAX);
         exitProgram(0);
     }
     if (sameText(argv[1], "--version")) {
-        writeConsole(MSG_VERSION_LINE);
+        writeConsole(Console::report, MSG_VERSION_LINE);
         exitProgram(0);
     }
 }
