@@ -132,11 +132,13 @@ void giveToParentsOwner(int fd, const char* path) {
 
 }  // namespace
 
-void sysWriteConsole(const char* text, int length) {
-    // Standard output, so that >> and cron catch every message. A text is
-    // at most limits::consoleTextSize bytes, less than the PIPE_BUF (at
-    // least 512) a pipe writes whole: two runs' texts never interleave.
-    writeAll(standardOutput, text, length);
+void sysWriteConsole(Console kind, const char* text, int length) {
+    // The report on standard output, the words of a failure on standard
+    // error, as Unix tools write them: cron's >/dev/null then mails only
+    // failures, and 2>&1 keeps both in the order written. A text is at most
+    // limits::consoleTextSize bytes, less than the PIPE_BUF (at least 512)
+    // a pipe writes whole: two runs' texts never interleave.
+    writeAll(kind == Console::failure ? standardError : standardOutput, text, length);
 }
 
 [[noreturn]] void sysExit(QInt code) {

@@ -96,3 +96,15 @@ def unix(text):
     """A text as the Unix program writes it: LF where the others write
     CR LF."""
     return text.replace(b"\r\n", b"\n")
+
+
+def unix_streams(text, code):
+    """What the Unix program writes of text, what a run that ends with code
+    shows after its banner, as (standard output, standard error) with LF
+    line ends: the report on standard output; the words of a failure, all
+    that follows the status line (or the banner, where a run has none), on
+    standard error."""
+    report = text
+    if code != 0:
+        report = text[:text.index(b"\r\n") + 2] if text.startswith(STATUS_START) else b""
+    return unix(report), unix(text[len(report):])

@@ -26,17 +26,22 @@ extern "C" ssize_t __real_write(int fd, const void* buffer, size_t count);
 
 namespace {
 
-std::vector<std::string> consoleWrites;
+struct ConsoleWrite {
+    int fd;
+    std::string text;
+    bool operator==(const ConsoleWrite& other) const { return fd == other.fd && text == other.text; }
+};
+std::vector<ConsoleWrite> consoleWrites;   // to descriptors 1 and 2
 size_t writeLimit = 0;      // most bytes one write takes; 0: no limit
 bool writesFail = false;
 
 }  // namespace
 
 extern "C" ssize_t __wrap_write(int fd, const void* buffer, size_t count) {
-    if (fd != 1) return __real_write(fd, buffer, count);
+    if (fd != 1 && fd != 2) return __real_write(fd, buffer, count);
     if (writesFail) return -1;
     if (writeLimit && count > writeLimit) count = writeLimit;
-    consoleWrites.emplace_back((const char*)buffer, count);
+    consoleWrites.push_back({fd, std::string((const char*)buffer, count)});
     return __real_write(fd, buffer, count);
 }
 
@@ -163,18 +168,23 @@ TEST_F(Posix, OpenOnlyOrdinaryFilesForReading) {
     EXPECT_EQ(openTextFile("/dev/zero"), nullptr);
 }
 
-// Runs writeConsole and printConsole with fd 1 on a pipe; what came out.
+// Runs writeConsole and printConsole with fd 1 and 2 on one pipe (2>&1);
+// what came out.
 std::string captured(void (*write)()) {
     int pipeEnds[2];
     EXPECT_EQ(pipe(pipeEnds), 0);
     fflush(stdout);
-    int saved = dup(1);
+    fflush(stderr);
+    int savedOutput = dup(1), savedError = dup(2);
     dup2(pipeEnds[1], 1);
+    dup2(pipeEnds[1], 2);
     close(pipeEnds[1]);
     consoleWrites.clear();
     write();
-    dup2(saved, 1);
-    close(saved);
+    dup2(savedOutput, 1);
+    dup2(savedError, 2);
+    close(savedOutput);
+    close(savedError);
     std::string out;
     char buffer[4096];
     for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
@@ -182,29 +192,38 @@ std::string captured(void (*write)()) {
     return out;
 }
 
-TEST_F(Posix, ConsoleIsStandardOutputOneWritePerText) {
+TEST_F(Posix, ReportOnStandardOutputFailuresOnStandardErrorOneWritePerText) {
     std::string path(253, 'p');
     static std::string longPath;
     longPath = path;
     std::string out = captured([] {
-        writeConsole("Error while reading config file QUORLIX.CTL\r\n"
-                     "Make sure that you have a valid config file\r\n");
-        printConsole("Successfully created pollfile %s\r\n", longPath.c_str());
+        writeConsole(Console::report, "Command/Flavour : Poll / Crash (1:2/3.0@)\r\n");
+        writeConsole(Console::failure, "Error while reading config file QUORLIX.CTL\r\n"
+                                       "Make sure that you have a valid config file\r\n");
+        printConsole(Console::report, "Successfully created pollfile %s\r\n", longPath.c_str());
+        printConsole(Console::failure, "Error while creating pollfile %s\r\n", longPath.c_str());
     });
-    EXPECT_EQ(out, "Error while reading config file QUORLIX.CTL\n"
-                   "Make sure that you have a valid config file\n"
-                   "Successfully created pollfile " + path + "\n");
-    EXPECT_EQ(consoleWrites.size(), 2u);
+    const std::vector<ConsoleWrite> writes = {
+        {1, "Command/Flavour : Poll / Crash (1:2/3.0@)\n"},
+        {2, "Error while reading config file QUORLIX.CTL\nMake sure that you have a valid config file\n"},
+        {1, "Successfully created pollfile " + path + "\n"},
+        {2, "Error while creating pollfile " + path + "\n"},
+    };
+    EXPECT_EQ(consoleWrites, writes);
+    std::string all;
+    for (const ConsoleWrite& w : writes) all += w.text;
+    EXPECT_EQ(out, all);   // in the order written
 }
 
 TEST_F(Posix, ShortWritesGoOnFailedOnesEnd) {
     writeLimit = 7;
-    std::string out = captured([] { writeConsole("Done ... (file /o/0069002a.clo already exists)\r\n"); });
+    std::string out = captured(
+        [] { writeConsole(Console::report, "Done ... (file /o/0069002a.clo already exists)\r\n"); });
     writeLimit = 0;
     EXPECT_EQ(out, "Done ... (file /o/0069002a.clo already exists)\n");
     EXPECT_EQ(consoleWrites.size(), 7u);
     writesFail = true;
-    out = captured([] { writeConsole("lost\r\n"); });
+    out = captured([] { writeConsole(Console::failure, "lost\r\n"); });
     writesFail = false;
     EXPECT_EQ(out, "");
 }

@@ -277,10 +277,12 @@ class Folders(unittest.TestCase):
         return folder
 
     def assertRun(self, folder, got, screen, code, reasons=b""):
-        """What the run wrote after the banner (<top>: the folder), its exit
-        code, and the reason lines on standard error."""
-        self.assertEqual(got.stdout, BANNER + unix(fill(folder, screen)))
-        self.assertEqual((got.code, got.stderr), (code, fill(folder, reasons)))
+        """What the run wrote after the banner (<top>: the folder): the
+        report on standard output, a failure's words and then the reason
+        lines on standard error; and its exit code."""
+        report, failure = texts.unix_streams(fill(folder, screen), code)
+        self.assertEqual(got.stdout, BANNER + report)
+        self.assertEqual((got.code, got.stderr), (code, failure + fill(folder, reasons)))
 
     def assertPolled(self, folder, got):
         self.assertRun(folder, got, NODE_DONE, 0)
@@ -359,30 +361,38 @@ class Quorlix(Folders):
                 if expected == "made":
                     self.assertPolled(folder, got)
                 else:
-                    self.assertEqual(got.stdout, BANNER + unix(NODE_STATUS + NO_CONFIG))
-                    self.assertEqual(got.code, 1)
+                    self.assertRun(folder, got, NODE_STATUS + NO_CONFIG, 1)
                     self.assertEqual(list((folder / "mail").iterdir()), [])
 
-    def test_cron_catches_every_message(self):
-        """A crontab line as cron runs it: /bin/sh -c, no terminal, a bare
-        environment, the home directory as current directory; the output
-        mailed (here: caught) and appended to a log with >>."""
+    def test_cron_mails_failures(self):
+        """Crontab lines as cron runs them: /bin/sh -c, no terminal, a bare
+        environment, the home directory as current directory; what the
+        line writes is mailed (here: caught). Without a redirection every
+        message is mailed; with >/dev/null only a failure's, with its
+        reason; appended to a log with 2>&1, every message in the order
+        written."""
         folder = self.poll_folder()
         program = folder / "prog" / "quorlix"
         log = folder / "quorlix.log"
-        for line in ("%s POLL crash 1:105/42" % program,
-                     "%s POLL crash 1:105/42 >> %s 2>&1" % (program, log),
-                     "%s POLL crash 5:1/1@deltanet >> %s 2>&1" % (program, log)):
-            got = run(folder, ["-c", line], argv0="/bin/sh", program="/bin/sh")
-            if ">>" not in line:
-                self.assertPolled(folder, got)
-            else:
-                self.assertEqual(got.stdout + got.stderr, b"")
-        path = b"%s/mail/out/0069002a.clo" % bytes(folder)
-        self.assertEqual(log.read_bytes(),
-                         BANNER + unix(NODE_STATUS + already_there(path))
-                         + BANNER + unix(status_text(b"Crash (5:1/1.0@DELTANET)") + UNKNOWN_DOMAIN))
-
+        flow = b"%s/mail/out/0069002a.clo" % bytes(folder)
+        unknown = status_text(b"Crash (5:1/1.0@DELTANET)") + UNKNOWN_DOMAIN
+        # A file where betanet's zone 5 directory would be: no poll there.
+        (folder / "mail" / "Beta.005").write_bytes(b"")
+        beta = b"%s/mail/Beta.005/00010001.clo" % bytes(folder)
+        lines = [
+            ("%s POLL crash 1:105/42" % program, BANNER + unix(fill(folder, NODE_DONE))),
+            ("%s POLL crash 1:105/42 >/dev/null" % program, b""),
+            ("%s POLL crash 5:1/1@betanet >/dev/null" % program,
+             unix(not_created(beta)) + reason(beta, b"Not a directory")),
+            ("%s POLL crash 1:105/42 >> %s 2>&1" % (program, log), b""),
+            ("%s POLL crash 5:1/1@deltanet >> %s 2>&1" % (program, log), b""),
+        ]
+        for line, mailed in lines:
+            with self.subTest(line):
+                got = run(folder, ["-c", line], argv0="/bin/sh", program="/bin/sh")
+                self.assertEqual(got.stdout + got.stderr, mailed)
+        self.assertEqual(log.read_bytes(), BANNER + unix(NODE_STATUS + already_there(flow))
+                         + BANNER + unix(unknown))
 
     def test_closed_standard_descriptors(self):
         """A standard descriptor that is closed (`quorlix ... >&-`, a daemon
@@ -432,19 +442,20 @@ class Quorlix(Folders):
     def test_help_and_version(self):
         """--help and --version as GNU tools answer them, each only as the
         first and only word: every other command line means what it did."""
+        usage = (BANNER, unix(texts.USAGE), 99)
         rows = [
-            ([b"--help"], BANNER + unix(texts.CALLING_SYNTAX), 0),
-            ([b"--version"], unix(texts.VERSION_LINE), 0),
-            ([b"--help", b"POLL"], BANNER + unix(texts.USAGE), 99),
-            ([b"--version", b"c", b"1:105/42"], BANNER + unix(texts.USAGE), 99),
-            ([b"-h"], BANNER + unix(texts.USAGE), 99),
-            ([b"POLL", b"--help", b"1:105/42"], BANNER + unix(texts.ILLEGAL_ADDRESS), 98),
+            ([b"--help"], (BANNER + unix(texts.CALLING_SYNTAX), b"", 0)),
+            ([b"--version"], (unix(texts.VERSION_LINE), b"", 0)),
+            ([b"--help", b"POLL"], usage),
+            ([b"--version", b"c", b"1:105/42"], usage),
+            ([b"-h"], usage),
+            ([b"POLL", b"--help", b"1:105/42"], (BANNER, unix(texts.ILLEGAL_ADDRESS), 98)),
         ]
-        for words, shown, code in rows:
+        for words, expected in rows:
             with self.subTest(words=words):
                 folder = self.poll_folder()
                 got = run(folder, words)
-                self.assertEqual((got.stdout, got.stderr, got.code), (shown, b"", code))
+                self.assertEqual((got.stdout, got.stderr, got.code), expected)
 
 
 class WithoutProc(Folders):
