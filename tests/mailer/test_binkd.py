@@ -25,8 +25,10 @@ class (Quorlix2, QuorlixCom or QuorlixPosix) as the argument.
 """
 
 import os
+import pwd
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 from pathlib import Path
@@ -133,6 +135,7 @@ class MailerCase:
     cases = CASES
     find = staticmethod(lookup)
     binkd_domains = staticmethod(domains)
+    binkd_user = None     # (uid, gid) both binkd run as; None: the test's own
 
     def setUp(self):
         self.scratch = Path(tempfile.mkdtemp(prefix="quorlix-mailer-"))
@@ -153,6 +156,9 @@ class MailerCase:
         for side in ("a", "b"):
             (folder / side / "inbound").mkdir(parents=True)
         (folder / "b" / "outbound").mkdir()
+        if self.binkd_user:
+            for path in [folder] + list(folder.rglob("*")):
+                os.chown(path, *self.binkd_user)
 
         b = None
         for _ in range(3):   # the free port may be taken before B binds it
@@ -160,7 +166,7 @@ class MailerCase:
             b = Binkd(folder, "b", ["-s"],
                       common("B", folder / "b", folder / "b" / "outbound", c["node"],
                              self.binkd_domains) +
-                      "iport %d\nlisten 127.0.0.1\n" % port)
+                      "iport %d\nlisten 127.0.0.1\n" % port, user=self.binkd_user)
             self.addCleanup(b.stop)
             if b.wait_for("servmgr listen on 127.0.0.1:%d" % port, START_TIMEOUT):
                 break
@@ -170,7 +176,7 @@ class MailerCase:
 
         a = Binkd(folder, "a", ["-p"],
                   common("A", folder / "a", top, A_ADDRESS, self.binkd_domains) +
-                  "node %s 127.0.0.1:%d -\n" % (c["node"], port))
+                  "node %s 127.0.0.1:%d -\n" % (c["node"], port), user=self.binkd_user)
         self.addCleanup(a.stop)
 
         def reports():
@@ -261,7 +267,7 @@ class QuorlixPosix(MailerCase, unittest.TestCase):
         for i, c in enumerate(self.cases):
             folder = self.scratch / ("run%d" % i)
             (folder / "prog").mkdir(parents=True)
-            (folder / "n").mkdir()
+            (folder / "n").mkdir(exist_ok=True)
             shutil.copy(QUORLIX, folder / "prog" / "quorlix")
             (folder / "prog" / "QUORLIX.CTL").write_text(
                 "fidonet  {0}/OUT\nfidozone {0}/OUT\nothernet {0}/OUT\n".format(folder / "n"))
@@ -276,7 +282,52 @@ class QuorlixPosix(MailerCase, unittest.TestCase):
         return tops
 
 
+class QuorlixPosixAsRoot(QuorlixPosix):
+    """quorlix run as root (the manual page's examples are) beside binkd
+    running as the outbound's owner, an unprivileged user (Debian's binkd
+    package makes ftn): the zone directory, the point directory and the
+    flow file root makes belong to that user, and binkd, as that user,
+    calls the point and removes the poll. Skipped unless the tests run as
+    root with such a user."""
+
+    cases = [case("crash point in a new zone", "crash", "21:1/100.3@othernet",
+                  "OUT.015/00010064.pnt/00000003.clo", "21:1/100.3@fidonet", removed=True)]
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root")
+        for name in ("ftn", "nobody"):
+            try:
+                entry = pwd.getpwnam(name)
+            except KeyError:
+                continue
+            self.binkd_user = (entry.pw_uid, entry.pw_gid)
+            break
+        else:
+            self.skipTest("needs an unprivileged user (ftn or nobody)")
+        super().setUp()
+        os.chmod(self.scratch, 0o755)   # the user reaches its outbound and binkd's folders
+
+    def write_polls(self):
+        # The outbound and the folder it lies in belong to the user.
+        for i in range(len(self.cases)):
+            top = self.scratch / ("run%d" % i) / "n"
+            (top / "OUT").mkdir(parents=True)
+            for path in (top.parent, top, top / "OUT"):
+                os.chown(path, *self.binkd_user)
+        tops = super().write_polls()
+        for c, top in zip(self.cases, tops):
+            made = Path(c["flow_file"])
+            for relative in [made.parents[1], made.parent, made]:   # zone, point, flow file
+                info = os.stat(top / relative)
+                self.assertEqual((info.st_uid, info.st_gid), self.binkd_user, relative)
+        return tops
+
+
 if __name__ == "__main__":
     if not BINKD:
         raise SystemExit("binkd (Debian package binkd) is missing")
-    unittest.main()
+    result = unittest.main(exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    sys.exit(77 if result.skipped else 0)   # CTest's SKIP_RETURN_CODE
