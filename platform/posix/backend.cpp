@@ -146,7 +146,7 @@ void sysWriteConsole(Console kind, const char* text, int length) {
     _exit((int)code);
 }
 
-bool sysFindEntry(const char* path, bool matchDirectories) {
+bool entryExists(const char* path, bool matchDirectories) {
     // Unix has no hidden or system attribute. stat follows symlinks: a
     // link to the outbound counts as the outbound. A device, FIFO or socket
     // is neither an ordinary file nor a directory.
@@ -157,7 +157,7 @@ bool sysFindEntry(const char* path, bool matchDirectories) {
     return found;
 }
 
-bool sysMakeDir(const char* path) {
+bool makeDirectory(const char* path) {
     // The umask takes off what the sysop does not want.
     if (mkdir(path, 0777) != 0) {
         noteFailure(path);

@@ -8,10 +8,10 @@
 // takes its directory.
 #include "platform/posix/startup.h"
 
-#include "core/driver.h"
 #include "core/messages.h"
 #include "platform/platform.h"
 #include "platform/posix/posix.h"
+#include "platform/start.h"
 
 namespace {
 
@@ -124,6 +124,5 @@ const char* followLinks(const char* name, char* buffer, long capacity) {
     openStandardDescriptors();
     ignoreBrokenPipes();
     answerQuestions(argc, argv);
-    if (argc > 0) argv[0] = const_cast<char*>(nameProgramFile(argv[0]));
-    exitProgram((QInt)quorlixMain(argc, argv));
+    startRunFromVector(argc, argv, argc > 0 ? nameProgramFile(argv[0]) : nullptr);
 }

@@ -29,7 +29,6 @@ import pwd
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 from pathlib import Path
 
@@ -137,10 +136,6 @@ class MailerCase:
     binkd_domains = staticmethod(domains)
     binkd_user = None     # (uid, gid) both binkd run as; None: the test's own
 
-    def setUp(self):
-        self.scratch = Path(tempfile.mkdtemp(prefix="quorlix-mailer-"))
-        self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
-
     def test_binkd_calls_the_polled_node(self):
         # write_polls: per case, the host folder that holds both bases.
         tops = self.write_polls()
@@ -152,7 +147,7 @@ class MailerCase:
         flow = self.find(top, c["flow_file"])
         self.assertIsNotNone(flow, "the program wrote no %s" % c["flow_file"])
         self.assertEqual(flow.read_bytes(), b"")
-        folder = self.scratch / ("binkd-" + c["name"].replace(" ", "-").replace(",", ""))
+        folder = built.case_folder(self)
         for side in ("a", "b"):
             (folder / side / "inbound").mkdir(parents=True)
         (folder / "b" / "outbound").mkdir()
@@ -216,9 +211,9 @@ class MailerCase:
 class Quorlix2(MailerCase, unittest.TestCase):
     def write_polls(self):
         tops = []
-        for i, c in enumerate(CASES):
-            folder = self.scratch / ("run%d" % i)
-            (folder / "prog").mkdir(parents=True)
+        for c in CASES:
+            folder = built.case_folder(self)
+            (folder / "prog").mkdir()
             shutil.copy(QUORLIX2, folder / "prog" / "quorlix2")
             (folder / "c").mkdir()
             (folder / "prog" / "QUORLIX.CTL").write_bytes(configuration("C:"))
@@ -262,12 +257,17 @@ class QuorlixPosix(MailerCase, unittest.TestCase):
         path = Path(top) / relative
         return path if path.exists() else None
 
+    def lay_outbound(self, top):
+        """What lies in the folder top of the outbound bases before the run:
+        nothing."""
+
     def write_polls(self):
         tops = []
-        for i, c in enumerate(self.cases):
-            folder = self.scratch / ("run%d" % i)
-            (folder / "prog").mkdir(parents=True)
-            (folder / "n").mkdir(exist_ok=True)
+        for c in self.cases:
+            folder = built.case_folder(self)
+            (folder / "prog").mkdir()
+            (folder / "n").mkdir()
+            self.lay_outbound(folder / "n")
             shutil.copy(QUORLIX, folder / "prog" / "quorlix")
             (folder / "prog" / "QUORLIX.CTL").write_text(
                 "fidonet  {0}/OUT\nfidozone {0}/OUT\nothernet {0}/OUT\n".format(folder / "n"))
@@ -306,15 +306,14 @@ class QuorlixPosixAsRoot(QuorlixPosix):
         else:
             self.skipTest("needs an unprivileged user (ftn or nobody)")
         super().setUp()
-        os.chmod(self.scratch, 0o755)   # the user reaches its outbound and binkd's folders
+
+    def lay_outbound(self, top):
+        # The outbound and the folder it lies in belong to the user.
+        (top / "OUT").mkdir()
+        for path in (top, top / "OUT"):
+            os.chown(path, *self.binkd_user)
 
     def write_polls(self):
-        # The outbound and the folder it lies in belong to the user.
-        for i in range(len(self.cases)):
-            top = self.scratch / ("run%d" % i) / "n"
-            (top / "OUT").mkdir(parents=True)
-            for path in (top.parent, top, top / "OUT"):
-                os.chown(path, *self.binkd_user)
         tops = super().write_polls()
         for c, top in zip(self.cases, tops):
             made = Path(c["flow_file"])
