@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -432,6 +433,30 @@ TEST_F(AsRoot, AnyOtherUserKeepsWhatItMakes) {
     EXPECT_EQ(owner("shared/zone"), std::make_pair(user, group));
     EXPECT_EQ(owner("shared/zone/00000003.clo"), std::make_pair(user, group));
 }
+
+#if defined(QUORLIX_FREESTANDING_STRERROR)
+// linux_strerror.cpp, the program's own strerror where it has no C library,
+// built here under another name.
+extern "C" char* freestandingStrerror(int error);
+
+// Its words are the C library's, in English (this test never sets a
+// locale), and "error N" for the errors it does not know; among those it
+// knows are every one a poll meets in the tests and on a sysop's system.
+TEST(FreestandingStrerror, TheCLibrarysWordsOrErrorN) {
+    for (int error = 1; error < 134; ++error) {
+        std::string words = freestandingStrerror(error);
+        if (words != "error " + std::to_string(error)) {
+            EXPECT_EQ(words, strerror(error)) << error;
+        }
+    }
+    for (int error : {ENOENT, EACCES, EPERM, EROFS, ENOSPC, EDQUOT, ENOTDIR, EISDIR, EEXIST, EIO,
+                      ENAMETOOLONG, ELOOP}) {
+        EXPECT_EQ(std::string(freestandingStrerror(error)), strerror(error)) << error;
+    }
+    EXPECT_EQ(std::string(freestandingStrerror(4095)), "error 4095");
+    EXPECT_EQ(std::string(freestandingStrerror(-7)), "error -7");
+}
+#endif
 
 TEST(ProgramPath, TheFileItselfNeverTheCurrentDirectory) {
     struct Case {
