@@ -91,10 +91,13 @@ void tellFailures() {
 // directory by a descriptor opened with O_NOFOLLOW | O_DIRECTORY, so that
 // nothing put in its place meanwhile (a link to a file of root's) is
 // touched. Any other user's runs make what they make as that user.
-// The user is asked each time something was made: one cheap call, and a
-// process that changes its user (a test) is never answered from before.
+// The user is asked once, when the first thing is made. For any other
+// user the answer only saves calls: giving away what it made is refused
+// to everyone but root.
 bool runsAsRoot() {
-    return geteuid() == 0;
+    static int root = -1;   // not asked yet
+    if (root < 0) root = geteuid() == 0;
+    return root == 1;
 }
 
 // The owner of path's parent directory, followed through symlinks (an

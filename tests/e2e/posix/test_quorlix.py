@@ -383,20 +383,20 @@ class StaticProgram(Folders):
         # The standard descriptors tested, SIGPIPE ignored, the program's
         # file named; the banner, the status line, the configuration, two
         # directories made, the flow file and its message: each text in one
-        # write. For each thing made the user is asked; root then gives it
-        # to the owner of its parent directory, a directory through a
+        # write. With the first thing made the user is asked; root gives
+        # each to the owner of its parent directory, a directory through a
         # descriptor of its own.
         start = ["execve", "fcntl", "fcntl", "fcntl", "rt_sigaction", "readlink", "write", "write",
                  "open", "fstat", "read", "close"]
         if os.geteuid() == 0:
             self.assertEqual(calls, start + [
                 "stat", "mkdir", "geteuid", "open", "stat", "fchown", "close",
-                "stat", "mkdir", "geteuid", "open", "stat", "fchown", "close",
-                "stat", "open", "geteuid", "stat", "fchown", "write", "close", "exit_group"])
+                "stat", "mkdir", "open", "stat", "fchown", "close",
+                "stat", "open", "stat", "fchown", "write", "close", "exit_group"])
         else:
             self.assertEqual(calls, start + [
-                "stat", "mkdir", "geteuid", "stat", "mkdir", "geteuid", "stat", "open", "geteuid",
-                "write", "close", "exit_group"])
+                "stat", "mkdir", "geteuid", "stat", "mkdir", "stat", "open", "write", "close",
+                "exit_group"])
 
 
 def main():
