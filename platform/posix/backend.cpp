@@ -33,14 +33,15 @@ struct Failure {
     int error;
 };
 
+// The reason of a configuration that is a FIFO or a device, for which the
+// system has no error number: no errno is 0.
+const int notRegular = 0;
+
 // The failures since the last operation that succeeded: what made the run
 // fail when it ends with 1, 2 or 3 (both configuration names tried, or
 // the one directory or flow file). A later success forgets them: the
 // second test for a directory another run made meanwhile, say.
 const int maxFailures = 2;
-// The reason of a configuration that is a FIFO or a device, for which the
-// system has no error number: no errno is 0.
-const int notRegular = 0;
 Failure failures[maxFailures];
 int failureCount;
 
@@ -85,12 +86,14 @@ void tellFailures() {
 // Root's directories and files would be root's, 0755 and 0644: binkd,
 // running as the outbound's owner, could then make no busy flag in them
 // and never call the node. So a run as root gives what it makes the owner
-// and group of the directory it was made in (a new zone directory's, in
-// turn, to the point directory made in it). Only on what was just made,
-// and never through a symlink: the flow file by its open descriptor, a
-// directory by a descriptor opened with O_NOFOLLOW | O_DIRECTORY, so that
-// nothing put in its place meanwhile (a link to a file of root's) is
-// touched. Any other user's runs make what they make as that user.
+// and group of the directory it was made in: the outbound's owner, and in
+// turn the new zone directory's to a point directory made in it. Only
+// what was just made, and never through a symlink: the flow file by its
+// open descriptor, a directory by a descriptor opened with O_NOFOLLOW |
+// O_DIRECTORY, so that nothing put in its place meanwhile (a link to a
+// file of root's) is touched. Any other user's runs make what they make
+// as that user.
+//
 // The user is asked once, when the first thing is made. For any other
 // user the answer only saves calls: giving away what it made is refused
 // to everyone but root.
