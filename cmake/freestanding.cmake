@@ -13,21 +13,25 @@ set(QUORLIX_FREESTANDING_FLAGS
     -fno-stack-protector -nostdlib -Os -Wall -Wextra -I${CMAKE_SOURCE_DIR})
 
 # quorlix_freestanding_objects(<out var> PORT <name> FLAGS <flag>...
-#     SOURCES <source>... [COMPILER <g++>] [AFTER <command>...]
-#     [DEPENDS <file>...])
+#     SOURCES <source>... [COMPILER <g++>] [FOLDER <name>]
+#     [AFTER <command>...] [DEPENDS <file>...])
 # Compiles each source with the port's settings (QUORLIX_PORT_<name>) and
 # the given flags, by the machine's g++ or the COMPILER given (a cross
-# compiler), into the current build folder's objects/ and stores the
-# object files in <out var>. AFTER is a command run on each object once it
+# compiler), into the current build folder's objects/ (objects-<FOLDER>/
+# where one folder builds several programs) and stores the object files in
+# <out var>. AFTER is a command run on each object once it
 # is made; the object's path is appended to it. DEPENDS names further
 # files every object is made from (a map AFTER applies, say).
 function(quorlix_freestanding_objects out)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "PORT;COMPILER" "FLAGS;SOURCES;AFTER;DEPENDS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "PORT;COMPILER;FOLDER" "FLAGS;SOURCES;AFTER;DEPENDS")
     if(NOT arg_COMPILER)
         set(arg_COMPILER ${QUORLIX_GXX})
     endif()
     set(objects)
     set(folder ${CMAKE_CURRENT_BINARY_DIR}/objects)
+    if(arg_FOLDER)
+        set(folder ${folder}-${arg_FOLDER})
+    endif()
     file(MAKE_DIRECTORY ${folder})
     foreach(source IN LISTS arg_SOURCES)
         get_filename_component(name ${source} NAME)

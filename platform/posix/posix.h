@@ -1,10 +1,11 @@
 // The POSIX calls the back-end makes, under their own names.
 //
 // Built into the freestanding program (no C library), they are declared
-// here as Linux on x86-64 defines them, and linux_syscalls.cpp makes each
-// one system call. Built with the system's C library (QUORLIX_POSIX_LIBC),
-// they are the C library's own, with the system's types and constants: a
-// BSD numbers O_CREAT and lays out struct stat differently from Linux.
+// here as Linux defines them, and linux_syscalls.cpp makes each one system
+// call on the processor built for. Built with the system's C library
+// (QUORLIX_POSIX_LIBC), they are the C library's own, with the system's
+// types and constants: a BSD numbers O_CREAT and lays out struct stat
+// differently from Linux.
 #ifndef QUORLIX_PLATFORM_POSIX_POSIX_H
 #define QUORLIX_PLATFORM_POSIX_POSIX_H
 
@@ -20,25 +21,18 @@ typedef unsigned int mode_t;
 typedef long ssize_t;
 typedef __SIZE_TYPE__ size_t;
 
-// struct stat of Linux x86-64 (the kernel's layout; glibc's is the same).
+// What stat and fstat report here: the fields the back-end reads. The
+// kernel's own record differs by processor (its layout is in
+// linux_<processor>.h), and these are copied out of it.
 struct stat {
-    unsigned long st_dev;
-    unsigned long st_ino;
-    unsigned long st_nlink;
     unsigned int st_mode;
     unsigned int st_uid;
     unsigned int st_gid;
-    unsigned int pad0;
-    unsigned long st_rdev;
-    long st_size;
-    long st_blksize;
-    long st_blocks;
-    long st_times[6];   // access, modification, change: seconds, nanoseconds
-    long unused[3];
 };
-static_assert(sizeof(struct stat) == 144, "Linux x86-64 struct stat");
 
-// Values of Linux x86-64 (octal, as its headers write them).
+// Values of Linux (octal, as its headers write them), the same on every
+// processor built for. O_DIRECTORY, O_NOFOLLOW, O_DIRECT and O_LARGEFILE
+// are not: 32-bit and 64-bit ARM number them otherwise.
 constexpr int O_RDONLY = 00;
 constexpr int O_WRONLY = 01;
 constexpr int O_CREAT = 0100;
