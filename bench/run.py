@@ -14,7 +14,9 @@ the same run. A benchmark, not a test: it asserts nothing about time.
 - system calls of one quorlix2 poll (strace), split into file operations,
   console writes (one per character shown, against the bytes shown) and
   the rest (loader, memory, exit), against those of `true`;
-- size of quorlix, the Unix program without a C library;
+- size of quorlix, the Unix program without a C library, and of the same
+  program for the other processors (quorlix-aarch64, -armhf, -i386,
+  -riscv64) where the build made them; only the build machine's is timed;
 - time of one quorlix poll against `true`, and of the same program linked
   statically with glibc (quorlix_libc), medians of interleaved runs (all
   three in turn), and their ratios to `true`; each started by posix_spawn
@@ -355,6 +357,11 @@ def main():
     posix_libc = os.path.join(args.build, "platform", "posix", "quorlix_libc")
     if os.path.exists(posix):
         rows.append(("quorlix size", "%d bytes" % os.path.getsize(posix), "", "no C library"))
+        for processor in ("aarch64", "armhf", "i386", "riscv64"):
+            other = os.path.join(args.build, "quorlix-" + processor)
+            if os.path.exists(other):
+                rows.append(("quorlix-%s size" % processor, "%d bytes" % os.path.getsize(other),
+                             "", "no C library"))
         programs = {"quorlix": posix}
         if os.path.exists(posix_libc):
             programs["quorlix_libc"] = posix_libc

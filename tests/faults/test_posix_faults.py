@@ -9,11 +9,16 @@ own file) and c/MAIL/ for the outbounds. A failed run must leave the whole
 folder as it was. The program writes to standard output only; the
 terminal each run has and standard error stay empty.
 
-CTest gives the program in QUORLIX and a scratch folder in QUORLIX_SCRATCH.
+CTest gives the program in QUORLIX, the processor it is built for in
+QUORLIX_PROCESSOR (unset: the build machine's) and a scratch folder in
+QUORLIX_SCRATCH. A program for another processor runs under its QEMU
+user-mode emulator (harness.built.EMULATORS); ends with 77 (skipped) where
+that program or its emulator is missing.
 """
 
 import os
 import shutil
+import sys
 import tempfile
 import unittest
 from pathlib import Path
@@ -25,6 +30,8 @@ from harness.texts import unix
 from harness.tree import snapshot
 
 PROGRAM = built.program("QUORLIX", "build/quorlix")
+PROCESSOR = os.environ.get("QUORLIX_PROCESSOR")
+EMULATOR = None  # the emulator's path, found by setUpModule
 SCRATCH = None   # made afresh by setUpModule
 NOBODY = 65534   # root ignores Unix permissions: a read-only folder binds only someone else
 STORM = 50
@@ -32,7 +39,8 @@ HOST_OF_PLACE = {"plain": "c/MAIL", "readonly": "ro", "marked": "c/MAIL"}
 
 
 def setUpModule():
-    global SCRATCH
+    global EMULATOR, SCRATCH
+    EMULATOR = built.emulator(PROCESSOR, os.environ.get("QUORLIX"))
     SCRATCH = built.scratch("QUORLIX_SCRATCH", "build/tests/faults/scratch-posix")
 
 
@@ -65,8 +73,12 @@ class PosixFaults(unittest.TestCase):
         return folder
 
     def run_together(self, folder, starts, uid=None):
-        """Runs the copy of the program in folder once per Start."""
-        return terminal.run_together(os.path.join(folder, "prog", "quorlix"), folder, starts, env(),
+        """Runs the copy of the program in folder once per Start, under the
+        emulator where there is one."""
+        program = os.path.join(folder, "prog", "quorlix")
+        runs = [built.under(EMULATOR, program, start.argv0, start.words) for start in starts]
+        return terminal.run_together(runs[0][0], folder,
+                                     [Start(argv0, words) for _, argv0, words in runs], env(),
                                      uid=uid)
 
     def write_config(self, folder, data):
@@ -201,4 +213,7 @@ class PosixFaults(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    result = unittest.main(verbosity=2, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    sys.exit(77 if result.skipped else 0)
