@@ -2,6 +2,7 @@
 """The Unix release archive as a sysop gets it.
 
     test_unix_package.py <quorlix-0.02-linux-x86_64.tar.gz> <source tree> <program>
+        [<test class>...]
 
 Checks its layout (one folder, fixed owners, modes and dates, the program
 as built, Unix text), that it is made the same way twice, and the manual
@@ -9,6 +10,11 @@ page (lint by mandoc and groff; every message and exit code shown); then
 unpacks it and does what the manual page tells a sysop to do: install,
 configure, poll, the crontab line and the script example, with the paths
 moved into a scratch folder.
+
+The archive of another processor's program (QUORLIX_PROCESSOR names it, as
+the archive's name does: aarch64, armhf, i386, riscv64) is checked for its
+layout (test class Layout); the archive "none" (that program was not
+built) ends with 77, skipped.
 """
 
 import calendar
@@ -90,8 +96,11 @@ class Layout(unittest.TestCase):
             self.assertEqual((info.mode, info.uid, info.gid, info.uname, info.gname),
                              (mode, 0, 0, "root", "root"), name)
             self.assertEqual(info.mtime, released, name)
+        processor = os.environ.get("QUORLIX_PROCESSOR")
+        system = ("linux", processor) if processor else (platform.system().lower(),
+                                                         platform.machine())
         self.assertEqual(os.path.basename(ARCHIVE), "quorlix-%s-%s-%s.tar.gz" % (
-            texts.VERSION, platform.system().lower(), platform.machine()))
+            (texts.VERSION,) + system))
 
     def test_program_is_the_built_one(self):
         with open(PROGRAM, "rb") as f:
@@ -241,6 +250,9 @@ class AsTheManualSays(unittest.TestCase):
 
 def main():
     global ARCHIVE, SOURCE, PROGRAM
+    if sys.argv[1] == "none":
+        print("skipped: the program was not built (its cross compiler is missing)")
+        sys.exit(SKIP)
     ARCHIVE, SOURCE, PROGRAM = (os.path.abspath(p) for p in sys.argv[1:4])
     result = unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2, exit=False).result
     if not result.wasSuccessful():
