@@ -49,10 +49,8 @@ extern "C" long long __aeabi_ldiv0(long long result) {
     return result;
 }
 
-// Call numbers of the ARM EABI table (arch/arm/tools/syscall.tbl). The
-// 32-bit forms where the old call is narrower: geteuid32 and fchown32
-// (geteuid and fchown carry 16-bit ids), fstatat64 and fstat64 (64-bit
-// sizes and device numbers), fcntl64.
+// Call numbers of the ARM EABI table (arch/arm/tools/syscall.tbl), the
+// 32-bit forms where an old call is narrower (linux_32bit.h).
 enum : long {
     nrRead = 3,
     nrWrite = 4,
@@ -70,17 +68,4 @@ enum : long {
     nrFchownAt = 325,
 };
 
-// The kernel's struct stat64, as fstatat64 and fstat64 fill it: 104 bytes
-// (EABI aligns its 64-bit fields to 8), the fields read here at their
-// places, the rest kept as bytes.
-struct KernelStat {
-    unsigned long long st_dev;
-    unsigned int pad0;
-    unsigned int st_ino32;
-    unsigned int st_mode;
-    unsigned int st_nlink;
-    unsigned int st_uid;
-    unsigned int st_gid;
-    unsigned char rest[72];
-};
-static_assert(sizeof(KernelStat) == 104, "Linux ARM EABI struct stat64");
+#include "platform/posix/linux_32bit.h"

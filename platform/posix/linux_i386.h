@@ -29,10 +29,8 @@ inline long linuxCall(long number, long a, long b = 0, long c = 0, long d = 0, l
     return result;
 }
 
-// Call numbers of the i386 table (arch/x86/entry/syscalls/syscall_32.tbl).
-// The 32-bit forms where the old call is narrower: geteuid32 and fchown32
-// (geteuid and fchown carry 16-bit ids), fstatat64 and fstat64 (64-bit
-// sizes and device numbers), fcntl64.
+// Call numbers of the i386 table (arch/x86/entry/syscalls/syscall_32.tbl),
+// the 32-bit forms where an old call is narrower (linux_32bit.h).
 enum : long {
     nrRead = 3,
     nrWrite = 4,
@@ -50,17 +48,4 @@ enum : long {
     nrFchownAt = 298,
 };
 
-// The kernel's struct stat64, as fstatat64 and fstat64 fill it: 96 bytes
-// (i386 aligns its 64-bit fields to 4), the fields read here at their
-// places, the rest kept as bytes.
-struct KernelStat {
-    unsigned long long st_dev;
-    unsigned int pad0;
-    unsigned int st_ino32;
-    unsigned int st_mode;
-    unsigned int st_nlink;
-    unsigned int st_uid;
-    unsigned int st_gid;
-    unsigned char rest[64];
-};
-static_assert(sizeof(KernelStat) == 96, "Linux i386 struct stat64");
+#include "platform/posix/linux_32bit.h"
