@@ -19,7 +19,6 @@ that program or its emulator is missing.
 import os
 import shutil
 import sys
-import tempfile
 import unittest
 from pathlib import Path
 
@@ -31,7 +30,7 @@ from harness.tree import snapshot
 
 PROGRAM = built.program("QUORLIX", "build/quorlix")
 PROCESSOR = os.environ.get("QUORLIX_PROCESSOR")
-EMULATOR = None  # the emulator's path, found by setUpModule
+EMULATOR = ()    # the command prefix of the emulator, found by setUpModule
 SCRATCH = None   # made afresh by setUpModule
 NOBODY = 65534   # root ignores Unix permissions: a read-only folder binds only someone else
 STORM = 50
@@ -54,19 +53,11 @@ def env():
 
 
 class PosixFaults(unittest.TestCase):
-    count = 0
-
     def folder(self, public=False):
         """A fresh case folder with the program. public: in the system's
         temporary folder, where nobody can reach it (the build tree may lie
         in a folder only root can enter)."""
-        PosixFaults.count += 1
-        if public:
-            folder = tempfile.mkdtemp(prefix="quorlix-faults-")
-            os.chmod(folder, 0o755)
-            self.addCleanup(shutil.rmtree, folder, True)
-        else:
-            folder = os.path.join(SCRATCH, "case%03d" % PosixFaults.count)
+        folder = str(built.case_folder(self, None if public else SCRATCH))
         os.makedirs(os.path.join(folder, "prog"))
         os.makedirs(os.path.join(folder, "c", "MAIL"))
         shutil.copy(PROGRAM, os.path.join(folder, "prog", "quorlix"))
@@ -75,11 +66,8 @@ class PosixFaults(unittest.TestCase):
     def run_together(self, folder, starts, uid=None):
         """Runs the copy of the program in folder once per Start, under the
         emulator where there is one."""
-        program = os.path.join(folder, "prog", "quorlix")
-        runs = [built.under(EMULATOR, program, start.argv0, start.words) for start in starts]
-        return terminal.run_together(runs[0][0], folder,
-                                     [Start(argv0, words) for _, argv0, words in runs], env(),
-                                     uid=uid)
+        return terminal.run_together(os.path.join(folder, "prog", "quorlix"), folder, starts, env(),
+                                     uid=uid, prefix=EMULATOR)
 
     def write_config(self, folder, data):
         with open(os.path.join(folder, "prog", "QUORLIX.CTL"), "wb") as f:

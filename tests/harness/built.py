@@ -1,17 +1,26 @@
-"""What the build hands the tests: the programs it made and a scratch
-folder. CTest names them in environment variables; run by hand, a test
-finds them in the build tree build/ at the top of the source tree."""
+"""What the build hands the tests: the programs and other files it made, a
+scratch folder per suite and a fresh folder per case. CTest names them in
+environment variables; run by hand, a test finds them in the build tree
+build/ at the top of the source tree."""
 
+import itertools
 import os
 import shutil
+import tempfile
 import unittest
+from pathlib import Path
+
+from harness import terminal
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
+_numbers = itertools.count(1)
+
 
 def program(variable, default):
-    """The absolute path of a built file: the one in the environment
-    variable, else default relative to the top of the tree."""
+    """The absolute path of a file the build hands the test (a program, an
+    archive, a boot floppy): the one in the environment variable, else
+    default relative to the top of the tree."""
     return os.path.abspath(os.environ.get(variable) or os.path.join(TOP, default))
 
 
@@ -23,6 +32,24 @@ def scratch(variable, default):
     folder = program(variable, default)
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
+    return folder
+
+
+def case_folder(test, scratch=None):
+    """A fresh empty folder for one case, as a Path. Below scratch (a
+    suite's folder from scratch()) when given: numbered in the order made
+    and kept after the run, for a look at what a failed case left. Without
+    one, in the system's temporary folder, open to every user (mode 0755,
+    for a run as another user: the build tree may lie in a folder only root
+    can enter) and removed when test (the unittest.TestCase) ends."""
+    if scratch is not None:
+        folder = Path(scratch) / ("case%03d" % next(_numbers))
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir(parents=True)
+        return folder
+    folder = Path(tempfile.mkdtemp(prefix="quorlix-case-"))
+    folder.chmod(0o755)
+    test.addCleanup(shutil.rmtree, folder, True)
     return folder
 
 
@@ -46,12 +73,14 @@ EMULATORS = {"aarch64": "qemu-aarch64-static", "armhf": "qemu-arm-static",
 
 
 def emulator(processor, program):
-    """The full path of the emulator that runs program, the Unix program
-    built for processor (None: the build machine's own, run as it is).
-    Raises unittest.SkipTest where the program was not built (its cross
-    compiler is missing) or its emulator is not installed."""
+    """The command prefix (harness.terminal) that runs program, the Unix
+    program built for processor: its emulator, told to hand the program
+    the argv[0] of each start, so that it sees the name it was started by;
+    () for the build machine's own program, run as it is. Raises
+    unittest.SkipTest where the program was not built (its cross compiler
+    is missing) or its emulator is not installed."""
     if processor not in EMULATORS:
-        return None
+        return ()
     if not program or not os.path.isfile(program):
         raise unittest.SkipTest("quorlix-%s was not built: its cross compiler is missing"
                                 % processor)
@@ -59,16 +88,4 @@ def emulator(processor, program):
     if not found:
         raise unittest.SkipTest("%s is missing (Debian package qemu-user-static)"
                                 % EMULATORS[processor])
-    return found
-
-
-def under(emulator, program, argv0, words):
-    """(program, argv0, words) for an execve that starts program under the
-    emulator with argv0 and words: QEMU's -0 hands argv0 over, so that the
-    program sees the name it was started by. Unchanged where emulator is
-    None; argv0 None is the program's path."""
-    if argv0 is None:
-        argv0 = program
-    if emulator is None:
-        return program, argv0, list(words)
-    return emulator, emulator, [b"-0", argv0, program] + list(words)
+    return (found, "-0", terminal.ARGV0)

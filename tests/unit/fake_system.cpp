@@ -136,7 +136,7 @@ void sysWriteConsole(const char* text, int length) {
     std::longjmp(exitJump, 1);
 }
 
-bool sysFindEntry(const char* path, bool matchDirectories) {
+bool entryExists(const char* path, bool matchDirectories) {
     checkPath("find", path);
     if (isRoot(path)) return matchDirectories;
     auto it = files.find(path);
@@ -144,7 +144,7 @@ bool sysFindEntry(const char* path, bool matchDirectories) {
     return matchDirectories || !it->second.directory;
 }
 
-bool sysMakeDir(const char* path) {
+bool makeDirectory(const char* path) {
     checkPath("mkdir", path);
     if (std::find(madeMeanwhile.begin(), madeMeanwhile.end(), path) != madeMeanwhile.end()) {
         files[path].directory = true;
