@@ -1,6 +1,6 @@
 # The front of a packed QUORLIX.COM: it unpacks the image that follows it
 # to offset 100h, where DOS would have loaded the image itself, and jumps
-# there. pack.py appends the packed image and fills in the header.
+# there. tools/pack.py appends the packed image and fills in the header.
 #
 # The packed stream is groups of one flag byte and eight items, the flag's
 # low bit first: a set bit is a literal byte, a clear bit a match word whose

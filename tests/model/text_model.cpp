@@ -36,7 +36,8 @@ bool readPiece(TextFile& file, int capacity, std::string* piece) {
     return !piece->empty();
 }
 
-std::vector<std::pair<std::string, std::string>> readTable(const std::string& content, long failAt) {
+std::vector<std::pair<std::string, std::string>> readTable(const std::string& content, long failAt,
+                                                           bool baseAsWritten) {
     std::vector<std::pair<std::string, std::string>> table;
     TextFile file{content, failAt};
     std::string piece;
@@ -49,7 +50,7 @@ std::vector<std::pair<std::string, std::string>> readTable(const std::string& co
             while (at < text.size() && isWhite(text[at])) ++at;
             while (at < text.size() && !isWhite(text[at])) field += text[at++];
         }
-        table.push_back({upper(fields[0]).substr(0, 8), upper(fields[1])});
+        table.push_back({upper(fields[0]).substr(0, 8), baseAsWritten ? fields[1] : upper(fields[1])});
     }
     return table;
 }

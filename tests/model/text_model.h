@@ -22,8 +22,10 @@ struct TextFile {
 bool readPiece(TextFile& file, int capacity, std::string* piece);
 
 // The DomainTable that QUORLIX.CTL with this content gives: domain and
-// outbound of each entry, upper-cased, the domain cut to its first 8.
-std::vector<std::pair<std::string, std::string>> readTable(const std::string& content, long failAt);
+// outbound of each entry, the domain upper-cased and cut to its first 8, the
+// outbound upper-cased too unless baseAsWritten (Unix).
+std::vector<std::pair<std::string, std::string>> readTable(const std::string& content, long failAt,
+                                                           bool baseAsWritten);
 
 // The entry that findDomain selects for domain: its index, or -1.
 int findEntry(const std::vector<std::pair<std::string, std::string>>& table, const std::string& domain);

@@ -85,7 +85,7 @@ TEST_F(Driver, ConfigurationIsTakenFromTheProgramDirectory) {
         {"C:\\A\\B\\X.EXE", "C:\\A\\B\\QUORLIX.CTL"},
         {"X.EXE", "QUORLIX.CTL"},
         {"C:X.EXE", "QUORLIX.CTL"},          // only the backslash separates
-        {"C:/QX/X.EXE", "QUORLIX.CTL"},
+        {"C:/QX/X.EXE", win32 ? "C:/QX/QUORLIX.CTL" : "QUORLIX.CTL"},
         {"", "QUORLIX.CTL"},
     };
     for (const Case& c : cases) {
