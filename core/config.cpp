@@ -26,7 +26,7 @@ void takeField(const char*& p, char* field, int size) {
 }
 
 [[noreturn]] void configUnreadable() {
-    writeConsole(MSG_CONFIG_UNREADABLE);
+    writeConsole(Console::failure, MSG_CONFIG_UNREADABLE);
     exitProgram(exitNoConfig);
 }
 
@@ -80,7 +80,7 @@ SelectedOutbound selectOutbound(const DomainTable& table, const NodeAddress& add
     }
     const DomainEntry* entry = findDomain(table, address.domain);
     if (!entry) {
-        writeConsole(MSG_DOMAIN_NOT_FOUND);
+        writeConsole(Console::failure, MSG_DOMAIN_NOT_FOUND);
         exitProgram(exitUnknownDomain);
     }
     return {entry->outbound, (QInt)(entry == &table.entries[0])};

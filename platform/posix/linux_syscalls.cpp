@@ -12,7 +12,7 @@
 // processor since 2.6.16.
 //
 // A result from -4095 to -1 is an error (minus errno), which becomes -1
-// here.
+// here with the number in errno.
 #include "platform/posix/posix.h"
 #include "platform/posix/startup.h"
 
@@ -31,13 +31,19 @@
 #error "no Linux system call layer for this processor: build with QUORLIX_POSIX_LIBC"
 #endif
 
+int errno;   // one thread: one errno
+
 namespace {
 
 // The current directory, as the *at calls name it.
 constexpr long atCurrentDirectory = -100;
 
 long checked(long result) {
-    return result < 0 && result >= -4095 ? -1 : result;
+    if (result < 0 && result >= -4095) {
+        errno = (int)-result;
+        return -1;
+    }
+    return result;
 }
 
 // What posix.h's struct stat keeps of the kernel's record.
@@ -88,6 +94,32 @@ int fstat(int fd, struct stat* info) {
 ssize_t readlink(const char* path, char* buffer, size_t size) {
     return checked(linuxCall(nrReadlinkAt, atCurrentDirectory, (long)path, (long)buffer,
                              (long)size));
+}
+
+int fcntl(int fd, int command, ...) {
+    return (int)checked(linuxCall(nrFcntl, fd, command));
+}
+
+sighandler_t signal(int number, sighandler_t handler) {
+    // The kernel's struct sigaction: the handler, then the flags, on most
+    // processors a restorer (linux_<processor>.h says which), and the mask
+    // of 64 signals (8 bytes), all 0 here. On every processor built for the
+    // handler comes first and the whole takes at most five words. Only
+    // SIG_IGN and SIG_DFL can be set this way: a handler of our own would
+    // need a restorer.
+    unsigned long action[6] = {(unsigned long)handler, 0, 0, 0, 0, 0};
+    unsigned long previous[6];
+    if (checked(linuxCall(nrRtSigaction, number, (long)action, (long)previous, 8)) < 0)
+        return SIG_ERR;
+    return (sighandler_t)previous[0];
+}
+
+uid_t geteuid(void) {
+    return (uid_t)linuxCall(nrGetEuid, 0);   // never fails
+}
+
+int fchown(int fd, uid_t owner, gid_t group) {
+    return (int)checked(linuxCall(nrFchown, fd, owner, group));
 }
 
 [[noreturn]] void _exit(int status) {
