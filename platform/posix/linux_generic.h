@@ -18,7 +18,6 @@ enum : long {
     nrRtSigaction = 134,    // struct: see the processor's file
     nrGetEuid = 175,
     nrFchown = 55,
-    nrFchownAt = 54,
 };
 
 // The generic struct stat of a 64-bit processor: 128 bytes, the fields

@@ -45,7 +45,6 @@ enum : long {
     nrRtSigaction = 174,    // struct: handler, flags, restorer, mask
     nrGetEuid = 201,        // geteuid32
     nrFchown = 207,         // fchown32
-    nrFchownAt = 298,
 };
 
 #include "platform/posix/linux_32bit.h"

@@ -42,7 +42,6 @@ enum : long {
     nrRtSigaction = 13,     // struct: handler, flags, restorer, mask
     nrGetEuid = 107,
     nrFchown = 93,
-    nrFchownAt = 260,
 };
 
 // The kernel's struct stat, as fstatat and fstat fill it: 144 bytes, the
