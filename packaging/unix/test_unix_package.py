@@ -3,14 +3,18 @@
 
 Checks its layout (one folder, fixed owners, modes and dates, the program
 as built, Unix text, the licence and the history, the guide for Unix),
-that it is made the same way twice, and the manual page (lint by mandoc and groff; every message and exit code shown); then
-unpacks it and does what the manual page tells a sysop to do: install,
+that it is made the same way twice, and the manual page (lint by mandoc
+and groff; every message and exit code shown); then unpacks it and does what the manual page tells a sysop to do: install,
 configure, poll, the crontab line and the script example, with the paths
 moved into a scratch folder.
 
 CTest gives the archive in QUORLIX_TGZ, the program it must hold in
 QUORLIX and the folder of the Unix texts it is made from in
-QUORLIX_UNIX_TEXTS.
+QUORLIX_UNIX_TEXTS. The archive of another processor's program
+(QUORLIX_PROCESSOR names that processor, as the archive's name does: aarch64, armhf, i386,
+riscv64) is checked for its layout (the test class Layout, named as the
+argument); where that program was not built (QUORLIX_TGZ empty), the test
+ends with 77, skipped.
 """
 
 import calendar
@@ -97,8 +101,11 @@ class Layout(unittest.TestCase):
             self.assertEqual((info.mode, info.uid, info.gid, info.uname, info.gname),
                              (mode, 0, 0, "root", "root"), name)
             self.assertEqual(info.mtime, released, name)
+        processor = os.environ.get("QUORLIX_PROCESSOR")
+        system = ("linux", processor) if processor else (platform.system().lower(),
+                                                         platform.machine())
         self.assertEqual(os.path.basename(ARCHIVE), "quorlix-%s-%s-%s.tar.gz" % (
-            texts.VERSION, platform.system().lower(), platform.machine()))
+            (texts.VERSION,) + system))
 
     def test_program_is_the_built_one(self):
         with open(PROGRAM, "rb") as f:
@@ -269,6 +276,9 @@ class AsTheManualSays(unittest.TestCase):
 
 
 def main():
+    if os.environ.get("QUORLIX_PROCESSOR") and not os.environ.get("QUORLIX_TGZ"):
+        print("skipped: the program was not built (its cross compiler is missing)")
+        sys.exit(SKIP)
     result = unittest.main(verbosity=2, exit=False).result
     if not result.wasSuccessful():
         sys.exit(1)
