@@ -4,17 +4,18 @@
 Checks its layout (one folder, fixed owners, modes and dates, the program
 as built, Unix text, the licence and the history, the guide for Unix),
 that it is made the same way twice, and the manual page (lint by mandoc
-and groff; every message and exit code shown); then unpacks it and does what the manual page tells a sysop to do: install,
-configure, poll, the crontab line and the script example, with the paths
-moved into a scratch folder.
+and groff; every message and exit code shown); then unpacks it and does
+what the manual page tells a sysop to do: install, configure, poll, the
+crontab line and the script example, with the paths moved into a scratch
+folder.
 
 CTest gives the archive in QUORLIX_TGZ, the program it must hold in
 QUORLIX and the folder of the Unix texts it is made from in
 QUORLIX_UNIX_TEXTS. The archive of another processor's program
-(QUORLIX_PROCESSOR names that processor, as the archive's name does: aarch64, armhf, i386,
-riscv64) is checked for its layout (the test class Layout, named as the
-argument); where that program was not built (QUORLIX_TGZ empty), the test
-ends with 77, skipped.
+(QUORLIX_PROCESSOR names that processor, as the archive's name does:
+aarch64, armhf, i386, riscv64) is checked for its layout (the test class
+Layout, named as the argument); where that program was not built
+(QUORLIX_TGZ empty), the test ends with 77, skipped.
 """
 
 import calendar
