@@ -49,6 +49,15 @@
 //                    the configuration file in the program's directory, and
 //                    a second name tried when the first cannot be opened
 //                    (null: none)
+//   readBlockSize    the text-mode reader takes the file from the system in
+//                    blocks of this many bytes. A QUORLIX.CTL may hold
+//                    thousands of comment lines, all read through to their
+//                    line ends: a block of some kilobytes keeps that to a few
+//                    dozen reads
+//   readByWords      the reader moves the bytes of a line a machine word at
+//                    a time where none of them ends the piece: a file of
+//                    thousands of comment lines then costs little more than
+//                    one of a single line, for some bytes more code
 #if defined(QUORLIX_PORT_DOS)
 #define QUORLIX_INT_BITS 16
 typedef __INT16_TYPE__ QInt;
@@ -64,6 +73,8 @@ constexpr char flavourLetters[4] = {'H', 'F', 'D', 'C'};
 constexpr bool lineFeedOnly = false;
 constexpr const char* configName = "QUORLIX.CTL";
 constexpr const char* otherConfigName = nullptr;
+constexpr int readBlockSize = 4096;
+constexpr bool readByWords = false;
 }  // namespace port
 
 #elif defined(QUORLIX_PORT_OS2)
@@ -81,6 +92,8 @@ constexpr char flavourLetters[4] = {'H', 'F', 'D', 'C'};
 constexpr bool lineFeedOnly = false;
 constexpr const char* configName = "QUORLIX.CTL";
 constexpr const char* otherConfigName = nullptr;
+constexpr int readBlockSize = 32768;
+constexpr bool readByWords = true;
 }  // namespace port
 
 #elif defined(QUORLIX_PORT_WIN32)
@@ -98,6 +111,8 @@ constexpr char flavourLetters[4] = {'H', 'F', 'D', 'C'};
 constexpr bool lineFeedOnly = false;
 constexpr const char* configName = "QUORLIX.CTL";
 constexpr const char* otherConfigName = nullptr;
+constexpr int readBlockSize = 32768;
+constexpr bool readByWords = true;
 }  // namespace port
 
 #elif defined(QUORLIX_PORT_POSIX)
@@ -120,6 +135,8 @@ constexpr char flavourLetters[4] = {'h', 'f', 'd', 'c'};
 constexpr bool lineFeedOnly = true;
 constexpr const char* configName = "QUORLIX.CTL";
 constexpr const char* otherConfigName = "quorlix.ctl";   // whichever is there
+constexpr int readBlockSize = 32768;
+constexpr bool readByWords = true;
 }  // namespace port
 #endif
 
