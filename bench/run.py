@@ -14,6 +14,10 @@ the same run. A benchmark, not a test: it asserts nothing about time.
 - system calls of one quorlix2 poll (strace), split into file operations,
   console writes (one per character shown, against the bytes shown) and
   the rest (loader, memory, exit), against those of `true`;
+- time of one quorlix2 poll of a point whose directory holds 100,000 files
+  against one whose directory holds 10, medians of interleaved runs, their
+  ratio (the aim: at most x1.50), and the file operations of each (strace),
+  the directory reads (getdents64) among them;
 - size of quorlix, the Unix program without a C library;
 - time of one quorlix poll against `true`, and of the same program linked
   statically with glibc (quorlix_libc), medians of interleaved runs (all
@@ -53,6 +57,8 @@ CONFIG = b"alphanet C:\\MAIL\\OUT\r\n"
 # lines of 65 bytes (650 KB), all of which are read.
 COMMENTS = b"; a comment line of the kind sysops write, some sixty-five bytes\r\n" * 10000
 POLL = [b"POLL", b"crash", b"1:105/42"]
+POINT_POLL = [b"POLL", b"crash", b"1:105/42.1"]   # OUT/0069002a.PNT/00000001.CLO
+POINT_FILES = (10, 100000)
 
 
 class Folder:
@@ -79,6 +85,44 @@ class Folder:
 
     def close(self):
         shutil.rmtree(self.root, ignore_errors=True)
+
+
+class PointFolder(Folder):
+    """A Folder whose outbound holds the point directory of POINT_POLL with
+    files of other names in it; each run finds both directories there."""
+
+    def __init__(self, program, files):
+        super().__init__(program)
+        self.point = os.path.join(self.outbound, "0069002a.PNT")
+        os.makedirs(self.point)
+        for number in range(files):
+            with open(os.path.join(self.point, "%08x.PKT" % number), "wb"):
+                pass
+
+    def fresh(self):
+        try:
+            os.unlink(os.path.join(self.point, "00000001.CLO"))
+        except FileNotFoundError:
+            pass
+
+
+def point_poll_times(program, samples):
+    """Median seconds of a point's poll by the size of its directory
+    (POINT_FILES), the runs interleaved."""
+    folders = {files: PointFolder(program, files) for files in POINT_FILES}
+    times = {files: [] for files in POINT_FILES}
+    try:
+        for _ in range(samples):
+            for files, folder in folders.items():
+                folder.fresh()
+                poll = folder.run(folder.program, POINT_POLL, b"prog/quorlix2")
+                if poll.code != 0:
+                    raise RuntimeError("quorlix2 ended with %d" % poll.code)
+                times[files].append(poll.seconds)
+    finally:
+        for folder in folders.values():
+            folder.close()
+    return {files: statistics.median(values) for files, values in times.items()}
 
 
 def poll_time(program, samples):
@@ -178,22 +222,41 @@ def classify(trace):
     return counts
 
 
-def system_calls(program):
+def trace(folder, argv):
+    """The system calls of one run of argv in folder (strace, which must
+    be there)."""
+    folder.fresh()
+    log = os.path.join(folder.root, "trace.txt")
     strace = shutil.which("strace")
-    if not strace:
+    traced = folder.run(strace, [b"-f", b"-o", log.encode()] + argv, strace)
+    with open(log, encoding="latin-1") as f:
+        return Traced(classify(f.read()), len(traced.screen), traced.code)
+
+
+def system_calls(program):
+    if not shutil.which("strace"):
         return None
     folder = Folder(program)
     try:
-        results = {}
-        for label, argv in (("poll", [b"prog/quorlix2"] + POLL), ("true", [shutil.which("true").encode()])):
-            folder.fresh()
-            log = os.path.join(folder.root, "trace.txt")
-            traced = folder.run(strace, [b"-f", b"-o", log.encode()] + argv, strace)
-            with open(log, encoding="latin-1") as f:
-                results[label] = Traced(classify(f.read()), len(traced.screen), traced.code)
-        return results
+        return {label: trace(folder, argv)
+                for label, argv in (("poll", [b"prog/quorlix2"] + POLL),
+                                    ("true", [shutil.which("true").encode()]))}
     finally:
         folder.close()
+
+
+def point_system_calls(program):
+    """{files: Traced} of a point's poll by the size of its directory."""
+    if not shutil.which("strace"):
+        return None
+    results = {}
+    for files in POINT_FILES:
+        folder = PointFolder(program, files)
+        try:
+            results[files] = trace(folder, [b"prog/quorlix2"] + POINT_POLL)
+        finally:
+            folder.close()
+    return results
 
 
 # -- quorlix, the Unix program ---------------------------------------------
@@ -412,6 +475,21 @@ def main():
                      "true: %d" % sum(theirs.other.values()), ""))
     else:
         rows.append(("system calls", "strace missing", "", ""))
+
+    small, large = POINT_FILES
+    times = point_poll_times(program, args.samples)
+    rows.append(("quorlix2 poll, point of %d files, median of %d" % (small, args.samples),
+                 "%.0f us" % (times[small] * 1e6), "", ""))
+    rows.append(("quorlix2 poll, point of {:,} files, median of {}".format(large, args.samples),
+                 "%.0f us" % (times[large] * 1e6), "%d files: %.0f us" % (small, times[small] * 1e6),
+                 "x%.2f (aim x1.50)" % (times[large] / times[small])))
+    calls = point_system_calls(program)
+    if calls:
+        for files in POINT_FILES:
+            mine = calls[files].calls.file
+            rows.append(("system calls: file operations, point of {:,} files".format(files),
+                         str(sum(mine.values())), "getdents64: %d" % mine.get("getdents64", 0),
+                         "exit %d" % calls[files].code))
 
     posix = os.path.join(args.build, "quorlix")
     posix_libc = os.path.join(args.build, "platform", "posix", "quorlix_libc")

@@ -4,8 +4,6 @@
 #include "core/text.h"
 #include "platform/platform.h"
 
-DomainTable domainTable;
-
 namespace {
 
 const int pieceSize = limits::configPieceSize;
@@ -41,19 +39,29 @@ FileHandle openConfigFile(const char* programDir, const char* name) {
     return openTextFile(path);
 }
 
+// The first entry whose domain the address's domain abbreviates, or null.
+const DomainEntry* findDomain(const DomainTable& table, const char* domain) {
+    for (QInt i = 0; i < table.entryCount; ++i) {
+        if (abbreviates(domain, table.entries[i].domain)) return &table.entries[i];
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-void readConfiguration(const char* programDir) {
+void readConfiguration(const char* programDir, DomainTable* table) {
     FileHandle file = openConfigFile(programDir, port::configName);
     if (!file && port::otherConfigName) file = openConfigFile(programDir, port::otherConfigName);
     if (!file) configUnreadable();
 
-    domainTable.entryCount = 0;
+    table->entryCount = 0;
     char piece[pieceSize];
     while (readTextLine(file, piece, pieceSize)) {
-        if (domainTable.entryCount >= maxDomainEntries) break;
+        if (table->entryCount >= maxDomainEntries) break;
         if (isIgnored(piece[0])) continue;
-        DomainEntry& entry = domainTable.entries[domainTable.entryCount++];
+        DomainEntry& entry = table->entries[table->entryCount++];
+        entry.domain[0] = '\0';
+        entry.outbound[0] = '\0';
         const char* p = piece;
         takeField(p, entry.domain, domainSize);
         takeField(p, entry.outbound, pathSize);
@@ -63,25 +71,17 @@ void readConfiguration(const char* programDir) {
     closeFile(file);
 }
 
-bool findDomain(const char* domain) {
-    for (QInt i = 0; i < domainTable.entryCount; ++i) {
-        const DomainEntry& entry = domainTable.entries[i];
-        if (!abbreviates(domain, entry.domain)) continue;
-        copyText(pollRequest.outboundBase, pathSize, entry.outbound);
-        if (i == 0) pollRequest.primaryOutbound = 1;
-        return true;
+SelectedOutbound selectOutbound(const DomainTable& table, const NodeAddress& address) {
+    // An address without a zone takes the first entry (an empty base when
+    // the file has none). An empty domain abbreviates every domain, so an
+    // address with a zone and no domain takes the first entry as well.
+    if (address.zone == 0) {
+        return {table.entryCount > 0 ? table.entries[0].outbound : "", 1};
     }
-    return false;
-}
-
-void selectOutbound(PollRequest* request) {
-    if (request->address.zone == 0) {
-        copyText(request->outboundBase, pathSize, domainTable.entries[0].outbound);
-        request->primaryOutbound = 1;
-        return;
-    }
-    if (!findDomain(request->address.domain)) {
+    const DomainEntry* entry = findDomain(table, address.domain);
+    if (!entry) {
         writeConsole(MSG_DOMAIN_NOT_FOUND);
         exitProgram(exitUnknownDomain);
     }
+    return {entry->outbound, (QInt)(entry == &table.entries[0])};
 }

@@ -8,8 +8,6 @@
 #include "core/types.h"
 #include "platform/platform.h"
 
-PollRequest pollRequest;
-
 namespace {
 
 using limits::keywordSize;
@@ -22,49 +20,53 @@ bool takeKeyword(char* keyword, const char* word) {
     return true;
 }
 
-void parseAddressOrDie(const char* text) {
-    if (!parseNodeAddress(text, &pollRequest.address)) {
+void parseAddressOrDie(const char* text, NodeAddress* address) {
+    if (!parseNodeAddress(text, address)) {
         writeConsole(MSG_ILLEGAL_ADDRESS);
         exitProgram(exitIllegalAddress);
     }
-    upperCase(pollRequest.address.domain);
+    upperCase(address->domain);
 }
 
-void parseCommandLine(int argc, char** argv) {
-    (void)argc;
+// The request of the three words after the program name (argv[1] to
+// argv[3]); its command is Invalid when the action word is not POLL. An
+// illegal address ends the run with 98.
+PollRequest parseCommandLine(char** argv) {
+    PollRequest request = {};
     char keyword[keywordSize];
     if (!takeKeyword(keyword, argv[1]) || !abbreviates(keyword, "POLL")) {
-        pollRequest.command = Invalid;
-        return;
+        request.command = Invalid;
+        return request;
     }
-    pollRequest.command = Poll;
+    request.command = Poll;
 
     const char* addressWord = argv[3];
     if (!takeKeyword(keyword, argv[2])) {
-        pollRequest.flavour = Normal;
+        request.flavour = Normal;
         addressWord = argv[2];
     } else if (abbreviates(keyword, "CRASH")) {
-        pollRequest.flavour = Crash;
+        request.flavour = Crash;
     } else if (abbreviates(keyword, "HOLD")) {
-        pollRequest.flavour = Hold;
+        request.flavour = Hold;
     } else if (abbreviates(keyword, "DIRECT")) {
-        pollRequest.flavour = Direct;
+        request.flavour = Direct;
     } else if (abbreviates(keyword, "NORMAL")) {
-        pollRequest.flavour = Normal;
+        request.flavour = Normal;
     } else {
-        pollRequest.flavour = Normal;   // no flavour word: it is the address
+        request.flavour = Normal;   // no flavour word: it is the address
         addressWord = argv[2];
     }
-    parseAddressOrDie(addressWord);
+    parseAddressOrDie(addressWord, &request.address);
+    return request;
 }
 
-void printFlavourLine() {
+void printFlavourLine(const PollRequest& request) {
     static const char* const formats[] = {MSG_STATUS_HOLD, MSG_STATUS_NORMAL,
                                           MSG_STATUS_DIRECT, MSG_STATUS_CRASH};
     static_assert(sizeof formats / sizeof formats[0] == limits::flavourCount,
                   "one status format for each Flavour");
-    const NodeAddress& a = pollRequest.address;
-    printConsole(formats[pollRequest.flavour & 3], a.zone, a.net, a.node, a.point, a.domain);
+    const NodeAddress& a = request.address;
+    printConsole(formats[request.flavour & 3], a.zone, a.net, a.node, a.point, a.domain);
 }
 
 // The directory part of the program's path, up to and including its last
@@ -84,7 +86,6 @@ bool takeProgramDir(char* programDir, const char* programPath) {
 
 int quorlixMain(int argc, char** argv) {
     writeConsole(MSG_BANNER);
-    pollRequest.primaryOutbound = 0;
     if (argc < 4) {
         writeConsole(MSG_USAGE);
         exitProgram(exitBadCommandLine);
@@ -95,15 +96,17 @@ int quorlixMain(int argc, char** argv) {
     // So does a program whose startup could not name its own file (null).
     bool dirFits = argv[0] && takeProgramDir(programDir, argv[0]);
 
-    parseCommandLine(argc, argv);
-    if (pollRequest.command == Invalid) {
+    const PollRequest request = parseCommandLine(argv);
+    if (request.command == Invalid) {
         writeConsole(MSG_USAGE);
         exitProgram(exitBadCommandLine);
     }
-    printFlavourLine();
+    printFlavourLine(request);
 
-    readConfiguration(dirFits ? programDir : nullptr);
-    selectOutbound(&pollRequest);
-    createPollFile();
+    // Static: the table is larger than the DOS stack can spare. Each run
+    // sets its count and every entry it uses.
+    static DomainTable table;
+    readConfiguration(dirFits ? programDir : nullptr, &table);
+    createPollFile(request, selectOutbound(table, request.address));
     return exitDone;
 }

@@ -45,6 +45,8 @@ void ensureDirectory(const char* path) {
 bool isShortName(const char* path) {
     const char* name = path;
     for (const char* p = path; *p; ++p) {
+        // DOS itself ends a directory at either slash, whatever separator
+        // the port writes, and C:NAME.EXT names a file too.
         if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
     }
     const char* dot = findChar(name, '.');
@@ -54,17 +56,16 @@ bool isShortName(const char* path) {
 
 }  // namespace
 
-void createPollFile() {
-    const PollRequest& request = pollRequest;
+void createPollFile(const PollRequest& request, const SelectedOutbound& outbound) {
     const NodeAddress& address = request.address;
     char path[pathSize];
     char piece[pieceSize];
 
-    copyText(path, pathSize, request.outboundBase);
+    copyText(path, pathSize, outbound.outboundBase);
     int length = textLength(path);
     if (length > 0 && isSeparator(path[length - 1])) path[length - 1] = '\0';
 
-    if (!request.primaryOutbound) {
+    if (!outbound.primaryOutbound) {
         formatText(piece, pieceSize, ".%03x", address.zone);
         appendDirectoryPiece(path, piece);
         if (port::shortNames && !isShortName(path)) noDirectory(path);

@@ -1,5 +1,6 @@
-// The run-wide records. All of them live in static storage, zero-filled at
-// program start, and are filled once in the course of the run.
+// The records one run passes from step to step: the request read from the
+// command line, the table read from QUORLIX.CTL and the outbound chosen
+// from it. Each step returns what it made; nothing here is global.
 #ifndef QUORLIX_CORE_TYPES_H
 #define QUORLIX_CORE_TYPES_H
 
@@ -26,8 +27,6 @@ struct PollRequest {
     CommandKind command;
     Flavour flavour;
     NodeAddress address;
-    char outboundBase[pathSize];
-    QInt primaryOutbound;       // the first configured domain was selected
 };
 
 struct DomainEntry {
@@ -40,7 +39,11 @@ struct DomainTable {
     QInt entryCount;
 };
 
-extern PollRequest pollRequest;
-extern DomainTable domainTable;
+// The outbound base chosen for an address: an entry's outbound in the table
+// it was chosen from (or an empty text when the table has no entry).
+struct SelectedOutbound {
+    const char* outboundBase;
+    QInt primaryOutbound;       // the first configured domain was selected
+};
 
 #endif

@@ -1,9 +1,12 @@
 // OS/2 names on a Linux file system.
 //
 // OS/2 takes "\" and "/" alike, compares names without regard to case and
-// keeps the case a name was created with. Host directories are therefore
-// searched entry by entry; an entry of exactly the given case wins over
-// one that differs only in case (Linux can hold both).
+// keeps the case a name was created with. Linux can hold several entries
+// that differ only in case: one of exactly the given case wins, else the
+// first of them in byte order. Each component is first looked up as
+// written, which the host answers without reading the directory; only a
+// name it does not find is sought in its other spellings, by looking each
+// up or by reading the directory, whichever costs less.
 //
 // Drives: QUORLIX_STANDIN_DRIVE_<letter>=<host directory> makes a drive of
 // that letter (C: and c: alike). The current drive is the one whose
@@ -211,10 +214,81 @@ bool scanDirectory(const char* directory, Visit visit) {
     return true;
 }
 
+// The entry of directory spelt exactly name: true, with its d_type in
+// *type, when the host has one; false, with errno set, when it has not.
+bool lookUp(const char* directory, const char* name, unsigned char* type) {
+    char path[hostPathSize];
+    joinPath(path, directory, name);
+    struct stat info;
+    if (lstat(path, &info) != 0) return false;
+    *type = (unsigned char)IFTODT(info.st_mode);
+    return true;
+}
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+enum class Spelling { found, none, unknown };
+
+// A name of n letters has 2^n - 1 other spellings. Reading a directory
+// costs at least as much as one host lookup per kilobyte of its size
+// (st_size, which grows with its entries on every Linux file system), and
+// two more for opening it and finding its end: that many lookups are
+// tried at most. No directory is large enough to be worth 2^30.
+const int mostSpelledLetters = 30;
+
+// Looks up the other spellings of name, absent as written, in byte order
+// (upper case before lower), so that the first one found is the one a
+// reading of the directory would choose: into found and *type. unknown
+// when reading the directory costs less, or when a lookup fails otherwise
+// than by finding nothing; the directory then decides.
+Spelling otherSpelling(const char* directory, const char* name, char* found, unsigned char* type) {
+    int letter[CCHMAXPATHCOMP];
+    int letters = 0;
+    for (int i = 0; name[i]; ++i) {
+        if (isLetter(name[i])) letter[letters++] = i;
+    }
+    if (letters == 0) return Spelling::none;
+    if (letters > mostSpelledLetters) return Spelling::unknown;
+    unsigned long last = (1ul << letters) - 1;
+    if (last > 2) {
+        struct stat info;
+        if (stat(directory, &info) != 0 || last > 2 + (unsigned long)info.st_size / 1024) {
+            return Spelling::unknown;
+        }
+    }
+    char spelling[CCHMAXPATHCOMP];
+    strcpy(spelling, name);
+    // Bit letters-1-j of the count sets letter j in lower case: counting
+    // up goes through the spellings in byte order.
+    for (unsigned long count = 0; count <= last; ++count) {
+        for (int j = 0; j < letters; ++j) {
+            char c = upper(name[letter[j]]);
+            spelling[letter[j]] = (count >> (letters - 1 - j)) & 1 ? (char)(c - 'A' + 'a') : c;
+        }
+        if (strcmp(spelling, name) == 0) continue;   // absent, as looked up
+        if (lookUp(directory, spelling, type)) {
+            strcpy(found, spelling);
+            return Spelling::found;
+        }
+        if (errno != ENOENT) return Spelling::unknown;
+    }
+    return Spelling::none;
+}
+
 // The host name in directory that stands for name, into found
 // (CCHMAXPATHCOMP bytes), empty when none does; *type its d_type.
 APIRET findInDirectory(const char* directory, const char* name, char* found, unsigned char* type) {
     found[0] = '\0';
+    if (lookUp(directory, name, type)) {
+        strcpy(found, name);
+        return NO_ERROR;
+    }
+    if (errno == ENOENT) {
+        Spelling other = otherSpelling(directory, name, found, type);
+        if (other != Spelling::unknown) return NO_ERROR;
+    }
     bool listed = scanDirectory(directory, [&](const char* candidate, unsigned char candidateType) {
         bool exact = strcmp(candidate, name) == 0;
         // Of several that differ only in case, the first in byte order.

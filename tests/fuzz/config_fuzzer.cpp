@@ -67,44 +67,50 @@ void checkReader(const std::string& content, long readLimit, long failAt, int ca
     if (fake::openCount() != 0) fake::fault("file left open after closeFile");
 }
 
-bool selectWith(QInt zone, const std::string& domain) {
-    std::memset(pollRequest.outboundBase, 0, sizeof pollRequest.outboundBase);
-    pollRequest.primaryOutbound = 0;
-    pollRequest.address.zone = zone;
-    std::memset(pollRequest.address.domain, 0, sizeof pollRequest.address.domain);
-    std::memcpy(pollRequest.address.domain, domain.data(), domain.size());
+// What selectOutbound picks for the address, or nothing when it ends the
+// run with 97.
+struct Selected {
+    bool selected;
+    std::string base;
+    QInt primary;
+};
+
+Selected selectWith(const DomainTable& table, QInt zone, const std::string& domain) {
+    NodeAddress address = {};
+    address.zone = zone;
+    std::memcpy(address.domain, domain.data(), domain.size());
     fake::console.clear();
     fake::exitArmed = true;
     if (setjmp(fake::exitJump) == 0) {
-        selectOutbound(&pollRequest);
+        SelectedOutbound chosen = selectOutbound(table, address);
         fake::exitArmed = false;
-        return true;
+        const char* end = (const char*)std::memchr(chosen.outboundBase, '\0', pathSize);
+        if (!end) fake::fault("outboundBase without its terminator");
+        return {true, std::string(chosen.outboundBase, end), chosen.primaryOutbound};
     }
     if (fake::exitCode != 97 || fake::console != unknownDomain) {
         fake::fault("selectOutbound ended other than with 97 and its messages");
     }
-    return false;
+    return {false, "", 0};
 }
 
-void checkSelection(const Table& table, QInt zone, const std::string& domain) {
+void checkSelection(const DomainTable& read, const Table& table, QInt zone, const std::string& domain) {
     int index = zone == 0 ? 0 : model::findEntry(table, domain);
-    bool selected = selectWith(zone, domain);
-    if (selected != (index >= 0)) fake::fault("selectOutbound chose where the model did not, or back");
-    if (!selected) return;
+    Selected chosen = selectWith(read, zone, domain);
+    if (chosen.selected != (index >= 0)) fake::fault("selectOutbound chose where the model did not, or back");
+    if (!chosen.selected) return;
     std::string expected = index < (int)table.size() ? table[index].second : std::string();
-    if (field(pollRequest.outboundBase, sizeof pollRequest.outboundBase) != expected) {
-        fake::fault("outboundBase differs from the model's entry");
-    }
-    if (pollRequest.primaryOutbound != (index == 0 ? 1 : 0)) fake::fault("primaryOutbound wrong");
+    if (chosen.base != expected) fake::fault("outboundBase differs from the model's entry");
+    if (chosen.primary != (index == 0 ? 1 : 0)) fake::fault("primaryOutbound wrong");
 }
 
 void checkConfiguration(const std::string& content, long readLimit, long failAt, uint8_t pick) {
     putFile(content, readLimit, failAt);
-    std::memset(&domainTable, 0, sizeof domainTable);
-    std::memset(&pollRequest, 0, sizeof pollRequest);
+    static DomainTable domainTable;
+    domainTable = DomainTable();
     fake::exitArmed = true;
     if (setjmp(fake::exitJump) != 0) fake::fault("readConfiguration ended the run");
-    readConfiguration("C:\\Q\\");
+    readConfiguration("C:\\Q\\", &domainTable);
     fake::exitArmed = false;
     if (fake::openCount() != 0) fake::fault("configuration file left open");
 
@@ -124,13 +130,13 @@ void checkConfiguration(const std::string& content, long readLimit, long failAt,
         }
     }
 
-    checkSelection(table, 0, "ANY");
-    checkSelection(table, 1, "");
-    checkSelection(table, -1, "NOSUCH");
+    checkSelection(domainTable, table, 0, "ANY");
+    checkSelection(domainTable, table, 1, "");
+    checkSelection(domainTable, table, -1, "NOSUCH");
     if (!table.empty()) {
         const std::string& domain = table[pick % table.size()].first;
-        checkSelection(table, 2, domain.substr(0, pick % 9));
-        checkSelection(table, 3, (domain + "X").substr(0, 8));
+        checkSelection(domainTable, table, 2, domain.substr(0, pick % 9));
+        checkSelection(domainTable, table, 3, (domain + "X").substr(0, 8));
     }
 }
 

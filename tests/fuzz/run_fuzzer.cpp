@@ -24,8 +24,6 @@
 namespace {
 
 int runOnce(const std::vector<std::string>& words) {
-    std::memset(&pollRequest, 0, sizeof pollRequest);
-    std::memset(&domainTable, 0, sizeof domainTable);
     fake::console.clear();
     // Each word in a block of its own exact size, as separate arguments are.
     std::vector<char*> argv;

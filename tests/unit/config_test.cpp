@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "core/address.h"
+#include "core/config.h"
+#include "core/text.h"
 #include "core/types.h"
 #include "tests/cases/tables.h"
 #include "tests/unit/fake_system.h"
@@ -8,7 +13,37 @@
 namespace {
 
 const std::string program = native("C:\\QX\\QUORLIX.COM");
+const std::string programDir = native("C:\\QX\\");
 const std::string configPath = native("C:\\QX\\QUORLIX.CTL");
+
+using Rows = std::vector<std::pair<std::string, std::string>>;
+
+// The address as the command line hands it over: parsed, domain upper-cased.
+NodeAddress addressOf(const std::string& text) {
+    NodeAddress address = {};
+    if (!parseNodeAddress(text.c_str(), &address)) ADD_FAILURE() << "illegal address " << text;
+    upperCase(address.domain);
+    return address;
+}
+
+// What selectOutbound picks, as text and flag; an exit leaves base empty
+// and sets exitCode.
+struct Selection {
+    std::string base;
+    int primary = 0;
+    fake::Outcome outcome;
+};
+
+Selection select(const DomainTable& table, const std::string& address) {
+    Selection s;
+    NodeAddress parsed = addressOf(address);
+    s.outcome = fake::step([&] {
+        SelectedOutbound chosen = selectOutbound(table, parsed);
+        s.base = chosen.outboundBase;
+        s.primary = chosen.primaryOutbound;
+    });
+    return s;
+}
 
 const std::string exampleFile = native(
     "; domain     outbound base\r\n"
@@ -24,21 +59,30 @@ protected:
         fake::reset();
         fake::addDirectory(native("C:\\QX"));
     }
-    // Runs with the given file; the outbound directories are made to exist so
-    // the run goes through.
-    fake::Outcome runWith(const std::string& content, const std::string& address) {
+    // Reads the given file beside the program into table, which starts as
+    // stale as a second run in one process may find it.
+    fake::Outcome readWith(const std::string& content) {
         fake::addFile(configPath, content);
-        return fake::run(program, {"POLL", "c", address});
+        return fake::step([&] { readConfiguration(programDir.c_str(), &domainTable); });
     }
-    std::vector<std::pair<std::string, std::string>> table() const {
-        std::vector<std::pair<std::string, std::string>> rows;
+    Rows table() const {
+        Rows rows;
         for (int i = 0; i < domainTable.entryCount; ++i)
             rows.push_back({domainTable.entries[i].domain, domainTable.entries[i].outbound});
         return rows;
     }
-};
+    DomainTable domainTable = staleTable();
 
-using Rows = std::vector<std::pair<std::string, std::string>>;
+    static DomainTable staleTable() {
+        DomainTable stale;
+        std::memset(&stale, 'x', sizeof stale);
+        for (DomainEntry& entry : stale.entries) {
+            entry.domain[domainSize - 1] = '\0';
+            entry.outbound[pathSize - 1] = '\0';
+        }
+        return stale;
+    }
+};
 
 TEST_F(Config, ExampleFileAndSelection) {
     struct Case {
@@ -59,17 +103,18 @@ TEST_F(Config, ExampleFileAndSelection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
-        fake::Outcome out = runWith(exampleFile, c.address);
+        readWith(exampleFile);
         EXPECT_EQ(table(), (Rows{{"ALPHANET", native("C:\\MAIL\\OUTBOUND")},
                                  {"BETANET", native("C:\\MAIL\\BETA\\")},
                                  {"GAMMANET", native("D:\\GAMMA\\OUT")}}));
+        Selection chosen = select(domainTable, c.address);
         if (c.base.empty()) {
-            EXPECT_EQ(out.exitCode, 97);
-            EXPECT_EQ(out.console.substr(out.console.size() - domainMissing.size()), domainMissing);
-            EXPECT_EQ(fake::calls, std::vector<std::string>{"open " + configPath});
+            EXPECT_EQ(chosen.outcome.exitCode, 97);
+            EXPECT_EQ(chosen.outcome.console, domainMissing);
+            EXPECT_TRUE(fake::calls.empty());
         } else {
-            EXPECT_EQ(pollRequest.outboundBase, native(c.base));
-            EXPECT_EQ(pollRequest.primaryOutbound, c.primary);
+            EXPECT_EQ(chosen.base, native(c.base));
+            EXPECT_EQ(chosen.primary, c.primary);
         }
     }
 }
@@ -92,7 +137,7 @@ TEST_F(Config, LineRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        runWith(c.content, "0:1/1");
+        readWith(c.content);
         EXPECT_EQ(table(), c.rows);
     }
 }
@@ -107,7 +152,7 @@ TEST_F(Config, RowsOfTheTextReaderTable) {
         fake::addDirectory("C:\\QX");
         fake::addFile(configPath, c.bytes);
         fake::files[configPath].failReadAt = c.failReadAt;
-        fake::run(program, {"POLL", "c", "0:1/1"});
+        fake::step([&] { readConfiguration(programDir.c_str(), &domainTable); });
         Rows rows;
         for (const cases::TableEntry& entry : c.entries) rows.push_back({entry.domain, entry.base});
         EXPECT_EQ(table(), rows);
@@ -117,26 +162,28 @@ TEST_F(Config, RowsOfTheTextReaderTable) {
 TEST_F(Config, AtMost25Entries) {
     std::string content;
     for (int i = 0; i < 30; ++i) content += "; comment\nd" + std::to_string(i) + " C:\\O" + std::to_string(i) + "\n";
-    fake::Outcome out = runWith(content, "1:1/1@d25");
+    readWith(content);
     EXPECT_EQ(domainTable.entryCount, 25);
     EXPECT_STREQ(domainTable.entries[24].domain, "D24");
-    EXPECT_EQ(out.exitCode, 97);
+    EXPECT_EQ(select(domainTable, "1:1/1@d25").outcome.exitCode, 97);
 }
 
 TEST_F(Config, EmptyTable) {
-    fake::Outcome out = runWith("; nothing\n", "1:1/1");
-    EXPECT_EQ(out.exitCode, 97);
+    readWith("; nothing\n");
+    EXPECT_EQ(select(domainTable, "1:1/1").outcome.exitCode, 97);
     fake::reset();
     fake::addDirectory(native("C:\\QX"));
-    runWith("", "0:1/1");
-    EXPECT_STREQ(pollRequest.outboundBase, "");
-    EXPECT_EQ(pollRequest.primaryOutbound, 1);
+    readWith("");
+    Selection chosen = select(domainTable, "0:1/1");
+    EXPECT_EQ(chosen.base, "");
+    EXPECT_EQ(chosen.primary, 1);
 }
 
 TEST_F(Config, DuplicateAndEqualBases) {
-    runWith("a C:\\X\nb C:\\X\nb C:\\Y\n", "2:1/1@b");
-    EXPECT_STREQ(pollRequest.outboundBase, "C:\\X");
-    EXPECT_EQ(pollRequest.primaryOutbound, 0);
+    readWith("a C:\\X\nb C:\\X\nb C:\\Y\n");
+    Selection chosen = select(domainTable, "2:1/1@b");
+    EXPECT_EQ(chosen.base, "C:\\X");
+    EXPECT_EQ(chosen.primary, 0);
 }
 
 TEST_F(Config, MissingFile) {
@@ -179,7 +226,9 @@ TEST_F(Config, LowerCaseNameWhereTheUpperCaseOneIsMissing) {
             EXPECT_EQ(out.exitCode, 1);
             EXPECT_EQ(out.console, banner + status("Crash (0:1/1.0@)") + configMissing);
         } else {
-            EXPECT_EQ(pollRequest.outboundBase, c.base);
+            DomainTable read = {};
+            fake::step([&] { readConfiguration("/qx/", &read); });
+            EXPECT_EQ(select(read, "0:1/1").base, c.base);
         }
     }
 }

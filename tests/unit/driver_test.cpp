@@ -19,14 +19,23 @@ protected:
     }
 };
 
+// Every run starts with the banner: its version, one credit line and the
+// tagline, before anything else is written; a run that goes through and one
+// refused at once show the same one.
 TEST_F(Driver, BannerStartsEveryRun) {
     const std::string start = shown("\r\n\r\nQuorlix v0.02 ");
     const std::string tagline = shown("An extended Vendry utility for Binkley-style mailers\r\n\r\n");
     const std::string lineEnd = shown("\r\n");
-    EXPECT_EQ(banner.substr(0, start.size()), start);
-    EXPECT_EQ(banner.substr(banner.size() - tagline.size()), tagline);
-    // one credit line
-    EXPECT_EQ(banner.find(lineEnd, start.size()), banner.size() - tagline.size() - lineEnd.size());
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{}, std::vector<std::string>{"POLL", "c", "1:2/3"}}) {
+        const std::string shownBanner = fake::run(program, words).console.substr(0, banner.size());
+        EXPECT_EQ(shownBanner, banner);
+        EXPECT_EQ(shownBanner.substr(0, start.size()), start);
+        EXPECT_EQ(shownBanner.substr(shownBanner.size() - tagline.size()), tagline);
+        // one credit line
+        EXPECT_EQ(shownBanner.find(lineEnd, start.size()),
+                  shownBanner.size() - tagline.size() - lineEnd.size());
+    }
 }
 
 // The rows of tests/cases/command_line.txt, with no QUORLIX.CTL beside the

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "core/driver.h"
-#include "core/types.h"
 #include "platform/system.h"
 
 namespace fake {
@@ -96,20 +95,23 @@ Outcome run(const std::string& programPath, const std::vector<std::string>& word
 }
 
 Outcome run(const char* programPath, const std::vector<std::string>& words) {
-    std::memset(&pollRequest, 0, sizeof pollRequest);
-    std::memset(&domainTable, 0, sizeof domainTable);
     std::vector<std::string> storage{programPath ? programPath : ""};
     storage.insert(storage.end(), words.begin(), words.end());
     std::vector<char*> argv;
     for (std::string& word : storage) argv.push_back(&word[0]);
     argv.push_back(nullptr);
     if (!programPath) argv[0] = nullptr;
+    return step([&] { exitCode = quorlixMain((int)storage.size(), argv.data()); });
+}
+
+Outcome step(const std::function<void()>& part) {
     console.clear();
     consoleWrites = 0;
     calls.clear();
+    exitCode = 0;
     exitArmed = true;
     if (setjmp(exitJump) == 0) {
-        exitCode = quorlixMain((int)storage.size(), argv.data());
+        part();
         exitArmed = false;
     }
     if (openCount() != 0) fault("a file left open at the end of the run");

@@ -8,6 +8,7 @@
 #define QUORLIX_TESTS_FAKE_SYSTEM_H
 
 #include <csetjmp>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,6 +58,10 @@ struct Outcome {
 // is a null pointer); it must leave no file open.
 Outcome run(const char* programPath, const std::vector<std::string>& words);
 Outcome run(const std::string& programPath, const std::vector<std::string>& words);
+// One step of a run on its own (readConfiguration, selectOutbound, ...), as
+// run() makes a whole one: the console and the calls start empty, an exit
+// ends the step with its code, and no file may be left open.
+Outcome step(const std::function<void()>& part);
 
 }  // namespace fake
 

@@ -176,6 +176,64 @@ TEST_F(Os2Backend, OpensNamesWithoutRegardToCase) {
     EXPECT_EQ(openTextFile("NOSUCH\\QUORLIX.CTL"), nullptr);
 }
 
+// Linux holds entries that differ only in case; OS/2 takes the one of the
+// exact case, else the first in byte order, for the last component and
+// for every directory on the way. Each directory holds a file "in" that
+// names it. Names of one or two letters are looked up spelling by
+// spelling in a directory this small, longer ones are read from the
+// directory: both must take the same entry.
+TEST_F(Os2Backend, TakesOneEntryOfThoseThatDifferOnlyInCase) {
+    for (const char* folder : {"Ab", "aB", "Out", "Mixed", "Mixed/Case"}) {
+        mkdir(at(folder).c_str(), 0777);
+        writeFile(at(std::string(folder) + "/in"), std::string(folder) + "\n");
+    }
+    writeFile(at("OUT"), "OUT\n");
+    writeFile(at("QuorlixCtl"), "QuorlixCtl\n");
+    writeFile(at("quorlixCTL"), "quorlixCTL\n");
+    ASSERT_EQ(symlink("Ab", at("link").c_str()), 0);
+
+    struct Case {
+        const char* name;
+        const char* text;   // the first line read, "" when it cannot be opened
+    } cases[] = {
+        {"Ab\\in", "Ab\n"},   {"aB\\IN", "aB\n"},
+        {"ab\\in", "Ab\n"},   {"AB\\in", "Ab\n"},
+        {"OUT\\in", ""},      // the exact case wins, though it is no directory
+        {"out\\in", ""},      // "OUT" before "Out"
+        {"Out\\in", "Out\n"},
+        {"mixed\\CASE\\In", "Mixed/Case\n"},
+        {"MIXED\\case\\..\\in", "Mixed\n"},
+        {"QUORLIXCTL", "QuorlixCtl\n"}, {"quorlixctl", "QuorlixCtl\n"},
+        {"quorlixCTL", "quorlixCTL\n"},
+        {"LINK\\in", "Ab\n"},   // a link to a directory is one
+        {"42", ""},
+    };
+    for (const Case& c : cases) {
+        if (!c.text[0]) {
+            EXPECT_EQ(openTextFile(c.name), nullptr) << c.name;
+            continue;
+        }
+        std::vector<std::string> lines = readLines(c.name);
+        EXPECT_EQ(lines.empty() ? "" : lines.front(), c.text) << c.name;
+    }
+
+    // The host name of the entry taken is the one reported.
+    FILEFINDBUF3 entry;
+    HDIR search = HDIR_CREATE;
+    ULONG count = 1;
+    ASSERT_EQ(DosFindFirst((PCSZ) "AB", &search, FILE_DIRECTORY, &entry, sizeof entry, &count,
+                           FIL_STANDARD), NO_ERROR);
+    EXPECT_EQ(std::string(entry.achName, entry.cchName), "Ab");
+    EXPECT_EQ(DosFindClose(search), NO_ERROR);
+
+    // A link to nothing is still an entry in the way, in any case.
+    ASSERT_EQ(symlink("nowhere", at("G").c_str()), 0);
+    EXPECT_FALSE(entryExists("g", true));
+    EXPECT_FALSE(makeDirectory("g"));
+    EXPECT_FALSE(isDirectory(at("g")));
+    EXPECT_EQ(createOutputFile("g"), nullptr);
+}
+
 TEST_F(Os2Backend, ReportsEntriesButNeverHiddenOrSystemOnes) {
     writeFile(at("plain"), "x");
     mkdir(at("folder").c_str(), 0777);
