@@ -155,6 +155,10 @@ constexpr int addressCopySize = 100;
 constexpr int domainSize = 9;
 // The configuration file is read in pieces of at most 249 characters.
 constexpr int configPieceSize = 250;
+// Creates of the flow file a run makes at most while the test before each
+// finds no file, the directory is there and the create still fails: the
+// mailer may have taken a file another run made in between.
+constexpr int flowFileCreates = 3;
 // A formatted piece of an outbound name (".%03x", "%04x%04x.PNT").
 constexpr int namePieceSize = 80;
 // Entry lines of the configuration file taken into the domain table.

@@ -21,12 +21,22 @@ struct TextFile {
 // character, or on a read error.
 bool readPiece(TextFile& file, int capacity, std::string* piece);
 
+struct Entry {
+    std::string domain, outbound;
+    int zone = 0;   // the default zone its third field names, 0 for none
+};
+
 // The DomainTable that QUORLIX.CTL with this content gives: domain and
-// outbound of each entry, upper-cased, the domain cut to its first 8.
-std::vector<std::pair<std::string, std::string>> readTable(const std::string& content, long failAt);
+// outbound of each entry, upper-cased, the domain cut to its first 8, and
+// the default zone.
+std::vector<Entry> readTable(const std::string& content, long failAt);
 
 // The entry that findDomain selects for domain: its index, or -1.
-int findEntry(const std::vector<std::pair<std::string, std::string>>& table, const std::string& domain);
+int findEntry(const std::vector<Entry>& table, const std::string& domain);
+
+// Whether an address of this zone that selected table entry index goes into
+// that entry's base itself (no zone extension).
+bool zoneInBase(const std::vector<Entry>& table, int index, int zone);
 
 }  // namespace model
 
