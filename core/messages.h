@@ -5,8 +5,9 @@
 
 #include "platform/target.h"
 
-// A message written in one piece is one text: it goes to the console in one
-// system call and never interleaves with another run's output.
+// A message written in one piece is one text: where the system writes a text
+// in one call (OS/2, Windows, Unix) it never interleaves with another run's
+// output. DOS runs one program at a time and writes it byte by byte.
 #define MSG_BANNER \
     "\r\n\r\nQuorlix v" QUORLIX_VERSION " " \
     "(c) 2026 The Quorlix developers\r\n" \

@@ -10,7 +10,7 @@ enum Flavour : QInt { Hold = 0, Normal = 1, Direct = 2, Crash = 3 };
 static_assert(Crash + 1 == limits::flavourCount, "the tables indexed by Flavour");
 enum CommandKind : QInt { Poll = 1, Invalid = 255 };
 
-// The limits themselves, each with its reason, are in platform/target.h.
+// The limits themselves, each with its reason, are in platform/limits.h.
 using limits::domainSize;
 using limits::maxDomainEntries;
 using limits::pathSize;

@@ -1,7 +1,5 @@
 """The release archive as a sysop gets it.
 
-    test_package.py <QUORLX02.ZIP> <source tree> <build tree>
-
 Checks the names and texts a DOS or OS/2 system and a BBS file area need
 (upper-case 8.3 names, CR LF text, FILE_ID.DIZ's 10 x 45 box, a guide of at
 most 79 columns that shows every message and exit code, the licence and the
@@ -9,22 +7,32 @@ history), then unpacks the archive into a DOSBox drive and does what the
 guide tells a sysop to do: its quick start (copy SAMPLE.CTL to QUORLIX.CTL
 beside the program, poll), its own POLLNODE.BAT and MAILER.BAT, and its
 worked examples, each checked against what the program really does.
+
+CTest gives the archive in QUORLIX_ARCHIVE and the programs it must hold in
+QUORLIX_COM, QUORLIX2_EXE and QUORLIXW_EXE.
 """
 
 import dataclasses
 import os
 import re
-import sys
 import unittest
 import zipfile
 
-from harness import texts, tree
+from harness import built, texts, tree
 from harness.dosbox import Session
 from harness.guide import batch as guide_batch
 
-ARCHIVE = SOURCE = BUILD = None
+ARCHIVE = built.program("QUORLIX_ARCHIVE",
+                        "build/QUORLX%s.ZIP" % texts.VERSION.replace(".", "")[-2:])
+SOURCE = built.TOP
 
-PROGRAMS = ["BIN/QUORLIX.COM", "BIN/QUORLIX2.EXE", "BIN/QUORLIXW.EXE"]
+# Each program of the archive and the file the build made.
+BUILT = {
+    "BIN/QUORLIX.COM": built.program("QUORLIX_COM", "build/QUORLIX.COM"),
+    "BIN/QUORLIX2.EXE": built.program("QUORLIX2_EXE", "build/QUORLIX2.EXE"),
+    "BIN/QUORLIXW.EXE": built.program("QUORLIXW_EXE", "build/QUORLIXW.EXE"),
+}
+PROGRAMS = list(BUILT)
 # Each text of the archive and where the source tree keeps it.
 TEXTS = {
     "FILE_ID.DIZ": "packaging/FILE_ID.DIZ",
@@ -109,7 +117,7 @@ class Layout(unittest.TestCase):
     def test_programs_are_the_built_ones(self):
         entries = members()
         for name in PROGRAMS:
-            with open(os.path.join(BUILD, os.path.basename(name)), "rb") as f:
+            with open(BUILT[name], "rb") as f:
                 self.assertEqual(entries[name].data, f.read(), name)
 
     def test_texts_are_dos_text(self):
@@ -411,5 +419,4 @@ class UnderDos(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    ARCHIVE, SOURCE, BUILD = sys.argv[1:4]
-    unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)
+    unittest.main(verbosity=2)

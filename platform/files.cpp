@@ -97,19 +97,9 @@ int moveOrdinaryBytes(OpenFile& file, char* out, int room) {
 
 [[noreturn]] void exitProgram(QInt code) {
     // Nothing is ever written through a buffer of ours, so closing is all
-    // there is to write out.
-    for (OpenFile& file : openFiles) {
-        if (file.inUse) closeFile(&file);
-    }
+    // there is to write out; closeFile passes over an entry not in use.
+    for (OpenFile& file : openFiles) closeFile(&file);
     sysExit(code);
-}
-
-bool entryExists(const char* path, bool matchDirectories) {
-    return sysFindEntry(path, matchDirectories);
-}
-
-bool makeDirectory(const char* path) {
-    return sysMakeDir(path);
 }
 
 FileHandle createOutputFile(const char* path) {

@@ -1,9 +1,9 @@
 // The ten operations through which the core reaches the system.
 //
-// Each deliverable links exactly one back-end (platform/dos, platform/os2 or
-// platform/posix); the shared pieces (formatter, text-mode reader, open-file
-// list) live beside this header and sit on top of the back-end's system
-// calls (system.h).
+// Each deliverable links exactly one back-end (platform/dos, platform/os2,
+// platform/win32 or platform/posix); the shared pieces (formatter, text-mode
+// reader, open-file list) live beside this header and sit on top of the
+// back-end's system calls (system.h).
 // Failures are results: false, or a null FileHandle. Nothing here prints an
 // error of its own.
 #ifndef QUORLIX_PLATFORM_PLATFORM_H
@@ -14,8 +14,12 @@
 struct OpenFile;
 typedef OpenFile* FileHandle;   // null: no file
 
-// Console: each text in one system call, in the order written; line ends
-// as the text carries them (CR LF), or LF only where the port says so.
+// Console: each text handed to the back-end whole, in the order written, and
+// written before the call returns: in one system call on OS/2, Windows and
+// Unix (where a short write goes on with the rest), byte by byte on DOS,
+// through function 06h, which never stops for Ctrl-C
+// (platform/dos/backend.cpp). Line ends as the text carries them (CR LF), or
+// LF only where the port says so.
 void writeConsole(const char* text);
 // Conversions: %s, %d (signed, deliverable width), %03x and %04x (unsigned,
 // deliverable width, lower case, zero-padded, never cut). Integer values are

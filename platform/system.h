@@ -1,21 +1,24 @@
-// What a back-end provides to the shared platform code: each call is one
-// system service (or a short fixed sequence of them) and holds no policy.
-// platform/dos, platform/os2, platform/posix and the unit tests' fake each
-// implement these.
+// What a back-end provides: each call is one system service (or a short
+// fixed sequence of them) and holds no policy. platform/dos, platform/os2,
+// platform/win32, platform/posix and the unit tests' fake each implement
+// the eight: the six below, which the shared platform code builds on, and
+// entryExists and makeDirectory of platform.h, which need nothing around
+// their system call and so are the back-end's own.
 #ifndef QUORLIX_PLATFORM_SYSTEM_H
 #define QUORLIX_PLATFORM_SYSTEM_H
 
-#include "platform/target.h"
+#include "platform/platform.h"
 
-typedef __UINT32_TYPE__ SysFile;   // a DOS handle, an OS/2 HFILE or a Unix descriptor
+// A DOS handle, an OS/2 HFILE, a Windows HANDLE (32 bits in a 32-bit
+// program) or a Unix descriptor.
+typedef __UINT32_TYPE__ SysFile;
 
-// Writes one console text of length bytes (at least one) in one call.
+// Writes one console text of length bytes (at least one), in one system
+// call where the system takes a text whole; the DOS back-end writes it byte
+// by byte (see platform/dos/backend.cpp).
 void sysWriteConsole(const char* text, int length);
 // Ends the process; open files were already closed.
 [[noreturn]] void sysExit(QInt code);
-// The existence test of entryExists.
-bool sysFindEntry(const char* path, bool matchDirectories);
-bool sysMakeDir(const char* path);
 // Creates a file that must not exist yet, for writing.
 bool sysCreateNew(const char* path, SysFile* file);
 bool sysOpenRead(const char* path, SysFile* file);

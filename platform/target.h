@@ -6,114 +6,43 @@
 //   QUORLIX_PORT_WIN32  QUORLIXW.EXE, 32-bit Windows console
 //   QUORLIX_PORT_POSIX  quorlix, 32-bit Unix (Linux, the BSDs)
 // and this header turns it into the integer width and the settings below.
-// A new port is one more branch here and one folder under platform/. The
-// core reads the settings as ordinary constants (`if (port::shortNames)`),
-// never as a preprocessor condition of its own.
+// Each port's block defines only where it differs from the defaults; the
+// common block after them fills in the rest and declares every setting
+// once. A new port is one more block here and one folder under platform/.
+// The core reads the settings as ordinary constants (`if (port::shortNames)`),
+// never as a preprocessor condition of its own: the blocks' macros, but for
+// QUORLIX_INT_BITS, are gone again at the end of this header.
 //
 // No C or C++ header is included: the same file is read by the freestanding
-// -m16 and -m32 builds, which have no system headers for those modes.
+// -m16 and -m32 builds, which have no system headers for those modes. The
+// release (version.h) and the limits of a run (limits.h), the same on every
+// port, come with it.
 #ifndef QUORLIX_PLATFORM_TARGET_H
 #define QUORLIX_PLATFORM_TARGET_H
 
-// The release: the banner, the archive's name (QUORLX02.ZIP: the version's
-// last two digits), the LSM entry and FILE_ID.DIZ are made from these two
-// lines, which the build reads as they stand here.
-#define QUORLIX_VERSION "0.02"
-#define QUORLIX_RELEASE_DATE "2026-12-22"
+#include "platform/limits.h"
+#include "platform/version.h"
 
 #if (defined(QUORLIX_PORT_DOS) + defined(QUORLIX_PORT_OS2) + defined(QUORLIX_PORT_WIN32) + \
      defined(QUORLIX_PORT_POSIX)) != 1
 #error "the build must define exactly one QUORLIX_PORT_*"
 #endif
 
-// What each setting means:
-//   QInt, QUInt      the deliverable's int: the signed decimals of the status
-//                    line, the wrap of the numbers read from an address, the
-//                    hexadecimal outbound names depend on its width
-//   shortNames       names must be 8.3: a zone-extended outbound name that is
-//                    none is refused, since the system would cut it silently
-//   separator        put between the pieces of a path the core builds; it
-//                    also ends the directory part of the program's path and
-//                    is taken off the end of an outbound base
-//   otherSeparator   a second character with that meaning in names read (the
-//                    program's path, an outbound base); separator if none
-//   upperCaseBase    the file system ignores case: the base is upper-cased
-//                    as read; otherwise it is used as written
-//   pointSuffix, flowSuffix, flavourLetters
-//                    the pieces the core makes (".PNT", the flavour letter
-//                    by Flavour, "LO"), in the case this system's mailers
-//                    make and look for
-//   lineFeedOnly     every text carries CR LF; with this set the CR of each
-//                    CR LF is dropped on the way out
-//   configName, otherConfigName
-//                    the configuration file in the program's directory, and
-//                    a second name tried when the first cannot be opened
-//                    (null: none)
-//   readBlockSize    the text-mode reader takes the file from the system in
-//                    blocks of this many bytes. A QUORLIX.CTL may hold
-//                    thousands of comment lines, all read through to their
-//                    line ends: a block of some kilobytes keeps that to a few
-//                    dozen reads
-//   readByWords      the reader moves the bytes of a line a machine word at
-//                    a time where none of them ends the piece: a file of
-//                    thousands of comment lines then costs little more than
-//                    one of a single line, for some bytes more code
+// Each port's differences from the defaults below.
 #if defined(QUORLIX_PORT_DOS)
 #define QUORLIX_INT_BITS 16
-typedef __INT16_TYPE__ QInt;
-typedef __UINT16_TYPE__ QUInt;
-namespace port {
-constexpr bool shortNames = true;   // DOS cuts OTHER.1000 to OTHER.100
-constexpr char separator = '\\';
-constexpr char otherSeparator = '\\';
-constexpr bool upperCaseBase = true;
-constexpr const char* pointSuffix = ".PNT";
-constexpr const char* flowSuffix = "LO";
-constexpr char flavourLetters[4] = {'H', 'F', 'D', 'C'};
-constexpr bool lineFeedOnly = false;
-constexpr const char* configName = "QUORLIX.CTL";
-constexpr const char* otherConfigName = nullptr;
-constexpr int readBlockSize = 4096;
-constexpr bool readByWords = false;
-}  // namespace port
+#define QUORLIX_SHORT_NAMES true   // DOS cuts OTHER.1000 to OTHER.100
+// Two read buffers lie in .bss, far below the stack in the 64 KB segment;
+// moving words would cost QUORLIX.COM more than its size goal leaves.
+#define QUORLIX_READ_BLOCK_SIZE 4096
+#define QUORLIX_READ_BY_WORDS false
 
 #elif defined(QUORLIX_PORT_OS2)
-#define QUORLIX_INT_BITS 32
-typedef __INT32_TYPE__ QInt;
-typedef __UINT32_TYPE__ QUInt;
-namespace port {
-constexpr bool shortNames = false;
-constexpr char separator = '\\';
-constexpr char otherSeparator = '\\';
-constexpr bool upperCaseBase = true;
-constexpr const char* pointSuffix = ".PNT";
-constexpr const char* flowSuffix = "LO";
-constexpr char flavourLetters[4] = {'H', 'F', 'D', 'C'};
-constexpr bool lineFeedOnly = false;
-constexpr const char* configName = "QUORLIX.CTL";
-constexpr const char* otherConfigName = nullptr;
-constexpr int readBlockSize = 32768;
-constexpr bool readByWords = true;
-}  // namespace port
+// The defaults, all of them.
 
 #elif defined(QUORLIX_PORT_WIN32)
-#define QUORLIX_INT_BITS 32
-typedef __INT32_TYPE__ QInt;
-typedef __UINT32_TYPE__ QUInt;
-namespace port {
-constexpr bool shortNames = false;
-constexpr char separator = '\\';
-constexpr char otherSeparator = '/';   // Win32 takes both in every name
-constexpr bool upperCaseBase = true;   // NTFS ignores case, as OS/2 does
-constexpr const char* pointSuffix = ".PNT";
-constexpr const char* flowSuffix = "LO";
-constexpr char flavourLetters[4] = {'H', 'F', 'D', 'C'};
-constexpr bool lineFeedOnly = false;
-constexpr const char* configName = "QUORLIX.CTL";
-constexpr const char* otherConfigName = nullptr;
-constexpr int readBlockSize = 32768;
-constexpr bool readByWords = true;
-}  // namespace port
+#define QUORLIX_OTHER_SEPARATOR '/'   // Win32 takes both in every name
+// NTFS ignores case, as OS/2 does: the base is upper-cased.
 
 #elif defined(QUORLIX_PORT_POSIX)
 // Unix: one separator, case-sensitive names. The base is used as written,
@@ -121,62 +50,123 @@ constexpr bool readByWords = true;
 // field make and look for (a mailer on a case-sensitive file system does
 // not find 0069002A.PNT when it looks for 0069002a.pnt). Console lines end
 // in LF, as cron mails and log files expect.
-#define QUORLIX_INT_BITS 32
-typedef __INT32_TYPE__ QInt;
-typedef __UINT32_TYPE__ QUInt;
-namespace port {
-constexpr bool shortNames = false;
-constexpr char separator = '/';
-constexpr char otherSeparator = '/';
-constexpr bool upperCaseBase = false;
-constexpr const char* pointSuffix = ".pnt";
-constexpr const char* flowSuffix = "lo";
-constexpr char flavourLetters[4] = {'h', 'f', 'd', 'c'};
-constexpr bool lineFeedOnly = true;
-constexpr const char* configName = "QUORLIX.CTL";
-constexpr const char* otherConfigName = "quorlix.ctl";   // whichever is there
-constexpr int readBlockSize = 32768;
-constexpr bool readByWords = true;
-}  // namespace port
+#define QUORLIX_SEPARATOR '/'
+#define QUORLIX_UPPER_CASE_BASE false
+#define QUORLIX_POINT_SUFFIX ".pnt"
+#define QUORLIX_FLOW_SUFFIX "lo"
+#define QUORLIX_FLAVOUR_LETTERS {'h', 'f', 'd', 'c'}
+#define QUORLIX_LINE_FEED_ONLY true
+#define QUORLIX_OTHER_CONFIG_NAME "quorlix.ctl"   // whichever is there
 #endif
 
-// The limits of a run. Sizes count bytes, the terminating NUL included.
-namespace limits {
+// What each setting means, and its default for whatever a port's block left
+// out.
 
-// Every path the core builds or reads: DOS's and OS/2's 253 characters.
-constexpr int pathSize = 254;
-// A command-line keyword is compared in a copy of this size; no keyword has
-// more than 6 characters, and a longer word matches none.
-constexpr int keywordSize = 80;
-// The address parser works on a copy of at most 99 characters after the
-// leading blanks; a longer address is refused, never cut.
-constexpr int addressCopySize = 100;
-// A domain: at most 8 characters, in the address and in the table.
-constexpr int domainSize = 9;
-// The configuration file is read in pieces of at most 249 characters.
-constexpr int configPieceSize = 250;
-// Creates of the flow file a run makes at most while the test before each
-// finds no file, the directory is there and the create still fails: the
-// mailer may have taken a file another run made in between.
-constexpr int flowFileCreates = 3;
-// A formatted piece of an outbound name (".%03x", "%04x%04x.PNT").
-constexpr int namePieceSize = 80;
-// Entry lines of the configuration file taken into the domain table.
-constexpr int maxDomainEntries = 25;
-// Flavour (core/types.h) has four values, Hold 0 to Crash 3; the tables
-// indexed by it (the port's letters, the status formats of core/driver.cpp)
-// hold one entry each and are read at flavour & 3.
-constexpr int flavourCount = 4;
-// One console text is formatted here and handed to the system in one call;
-// the longest is a message with a whole path in it.
-constexpr int consoleTextSize = pathSize + 80;
+// QInt and QUInt, the deliverable's int: the signed decimals of the status
+// line, the wrap of the numbers read from an address, the hexadecimal
+// outbound names depend on its width.
+#ifndef QUORLIX_INT_BITS
+#define QUORLIX_INT_BITS 32
+#endif
+// shortNames: names must be 8.3. A zone-extended outbound name that is none
+// is refused, since the system would cut it silently.
+#ifndef QUORLIX_SHORT_NAMES
+#define QUORLIX_SHORT_NAMES false
+#endif
+// separator: put between the pieces of a path the core builds; it also ends
+// the directory part of the program's path and is taken off the end of an
+// outbound base.
+#ifndef QUORLIX_SEPARATOR
+#define QUORLIX_SEPARATOR '\\'
+#endif
+// otherSeparator: a second character with that meaning in names read (the
+// program's path, an outbound base); separator if there is none.
+#ifndef QUORLIX_OTHER_SEPARATOR
+#define QUORLIX_OTHER_SEPARATOR QUORLIX_SEPARATOR
+#endif
+// upperCaseBase: the file system ignores case, and the base is upper-cased
+// as read; otherwise it is used as written.
+#ifndef QUORLIX_UPPER_CASE_BASE
+#define QUORLIX_UPPER_CASE_BASE true
+#endif
+// pointSuffix, flowSuffix, flavourLetters: the pieces the core makes (".PNT",
+// "LO", the flavour letter by Flavour), in the case this system's mailers
+// make and look for.
+#ifndef QUORLIX_POINT_SUFFIX
+#define QUORLIX_POINT_SUFFIX ".PNT"
+#endif
+#ifndef QUORLIX_FLOW_SUFFIX
+#define QUORLIX_FLOW_SUFFIX "LO"
+#endif
+#ifndef QUORLIX_FLAVOUR_LETTERS
+#define QUORLIX_FLAVOUR_LETTERS {'H', 'F', 'D', 'C'}
+#endif
+// lineFeedOnly: every text carries CR LF; with this set the CR of each CR LF
+// is dropped on the way out.
+#ifndef QUORLIX_LINE_FEED_ONLY
+#define QUORLIX_LINE_FEED_ONLY false
+#endif
+// configName, otherConfigName: the configuration file in the program's
+// directory, and a second name tried when the first cannot be opened (null:
+// none).
+#ifndef QUORLIX_CONFIG_NAME
+#define QUORLIX_CONFIG_NAME "QUORLIX.CTL"
+#endif
+#ifndef QUORLIX_OTHER_CONFIG_NAME
+#define QUORLIX_OTHER_CONFIG_NAME nullptr
+#endif
+// readBlockSize: the text-mode reader takes the file from the system in
+// blocks of this many bytes. A QUORLIX.CTL may hold thousands of comment
+// lines, all read through to their line ends: blocks of some kilobytes keep
+// that to a few dozen reads.
+#ifndef QUORLIX_READ_BLOCK_SIZE
+#define QUORLIX_READ_BLOCK_SIZE 32768
+#endif
+// readByWords: the reader moves the bytes of a line a machine word at a time
+// where none of them ends the piece, so that a file of thousands of comment
+// lines costs little more than one of a single line, for some bytes of code.
+#ifndef QUORLIX_READ_BY_WORDS
+#define QUORLIX_READ_BY_WORDS true
+#endif
 
-static_assert(configPieceSize <= pathSize, "a base read fits a path");
-static_assert(namePieceSize > 8 + 1 + 8 + 4, "\"%04x%04x.PNT\" of 32-bit numbers fits");
-static_assert(consoleTextSize > pathSize + 40, "a path message fits one console text");
+#if QUORLIX_INT_BITS == 16
+typedef __INT16_TYPE__ QInt;
+typedef __UINT16_TYPE__ QUInt;
+#elif QUORLIX_INT_BITS == 32
+typedef __INT32_TYPE__ QInt;
+typedef __UINT32_TYPE__ QUInt;
+#else
+#error "QUORLIX_INT_BITS is 16 or 32"
+#endif
 
-}  // namespace limits
+namespace port {
+constexpr bool shortNames = QUORLIX_SHORT_NAMES;
+constexpr char separator = QUORLIX_SEPARATOR;
+constexpr char otherSeparator = QUORLIX_OTHER_SEPARATOR;
+constexpr bool upperCaseBase = QUORLIX_UPPER_CASE_BASE;
+constexpr const char* pointSuffix = QUORLIX_POINT_SUFFIX;
+constexpr const char* flowSuffix = QUORLIX_FLOW_SUFFIX;
+constexpr char flavourLetters[4] = QUORLIX_FLAVOUR_LETTERS;
+constexpr bool lineFeedOnly = QUORLIX_LINE_FEED_ONLY;
+constexpr const char* configName = QUORLIX_CONFIG_NAME;
+constexpr const char* otherConfigName = QUORLIX_OTHER_CONFIG_NAME;
+constexpr int readBlockSize = QUORLIX_READ_BLOCK_SIZE;
+constexpr bool readByWords = QUORLIX_READ_BY_WORDS;
+}  // namespace port
 
 static_assert(sizeof port::flavourLetters == limits::flavourCount, "one letter for each Flavour");
+
+#undef QUORLIX_SHORT_NAMES
+#undef QUORLIX_SEPARATOR
+#undef QUORLIX_OTHER_SEPARATOR
+#undef QUORLIX_UPPER_CASE_BASE
+#undef QUORLIX_POINT_SUFFIX
+#undef QUORLIX_FLOW_SUFFIX
+#undef QUORLIX_FLAVOUR_LETTERS
+#undef QUORLIX_LINE_FEED_ONLY
+#undef QUORLIX_CONFIG_NAME
+#undef QUORLIX_OTHER_CONFIG_NAME
+#undef QUORLIX_READ_BLOCK_SIZE
+#undef QUORLIX_READ_BY_WORDS
 
 #endif

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """The Unix release archive as a sysop gets it.
 
-    test_unix_package.py <quorlix-0.02-linux-x86_64.tar.gz> <source tree> <program>
-
 Checks its layout (one folder, fixed owners, modes and dates, the program
 as built, Unix text), that it is made the same way twice, and the manual
 page (lint by mandoc and groff; every message and exit code shown); then
 unpacks it and does what the manual page tells a sysop to do: install,
 configure, poll, the crontab line and the script example, with the paths
 moved into a scratch folder.
+
+CTest gives the archive in QUORLIX_TGZ and the program it must hold in
+QUORLIX.
 """
 
 import calendar
@@ -23,9 +24,12 @@ import tempfile
 import time
 import unittest
 
-from harness import texts
+from harness import built, texts
 
-ARCHIVE = SOURCE = PROGRAM = None
+PROGRAM = built.program("QUORLIX", "build/quorlix")
+ARCHIVE = built.program("QUORLIX_TGZ", "build/quorlix-%s-%s-%s.tar.gz" % (
+    texts.VERSION, platform.system().lower(), platform.machine()))
+SOURCE = built.TOP
 SKIP = 77
 RUN_TIMEOUT = 30
 
@@ -47,8 +51,7 @@ BANNER = unix(texts.BANNER)
 # status line of each flavour.
 MESSAGES = [texts.BANNER, texts.USAGE, texts.ILLEGAL_ADDRESS, texts.NO_CONFIG,
             texts.UNKNOWN_DOMAIN, texts.NO_DIRECTORY, texts.ALREADY_THERE, texts.NOT_CREATED,
-            texts.CREATED] + [texts.STATUS_START + flavour + b" (%d:%d/%d.%d@%s)\r\n"
-                              for flavour in texts.FLAVOURS]
+            texts.CREATED] + [texts.STATUS.replace(b"%s", flavour, 1) for flavour in texts.FLAVOURS]
 # Its exit codes: 255 is only the processor check's and the stubs'.
 EXIT_CODES = set(texts.EXIT_CODES) - {255}
 
@@ -110,16 +113,12 @@ class Layout(unittest.TestCase):
             self.assertLessEqual(len(line), 79, "sample.ctl line %d" % number)
 
     def test_made_the_same_way_twice(self):
-        folder = tempfile.mkdtemp(prefix="quorlix-tgz-")
-        try:
-            again = os.path.join(folder, "again.tar.gz")
-            subprocess.run([sys.executable, os.path.join(SOURCE, "packaging", "unix", "package.py"),
-                            "--output", again, "--version", texts.VERSION, "--date", RELEASE_DATE,
-                            "--program", PROGRAM, "--source", SOURCE], check=True, timeout=60)
-            with open(ARCHIVE, "rb") as a, open(again, "rb") as b:
-                self.assertEqual(a.read(), b.read())
-        finally:
-            shutil.rmtree(folder, ignore_errors=True)
+        again = os.path.join(built.case_folder(self), "again.tar.gz")
+        subprocess.run([sys.executable, os.path.join(SOURCE, "packaging", "unix", "package.py"),
+                        "--output", again, "--version", texts.VERSION, "--date", RELEASE_DATE,
+                        "--program", PROGRAM, "--source", SOURCE], check=True, timeout=60)
+        with open(ARCHIVE, "rb") as a, open(again, "rb") as b:
+            self.assertEqual(a.read(), b.read())
 
 
 class ManualPage(unittest.TestCase):
@@ -169,8 +168,7 @@ class AsTheManualSays(unittest.TestCase):
     /var/log and /var/spool/binkd in a scratch folder, as cron runs a job."""
 
     def setUp(self):
-        self.root = tempfile.mkdtemp(prefix="quorlix-tgz-run-")
-        self.addCleanup(shutil.rmtree, self.root, True)
+        self.root = str(built.case_folder(self))
         for sub in ("opt", "bin", "log", "spool"):
             os.makedirs(os.path.join(self.root, sub))
         shutil.copy(ARCHIVE, self.root)
@@ -240,9 +238,7 @@ class AsTheManualSays(unittest.TestCase):
 
 
 def main():
-    global ARCHIVE, SOURCE, PROGRAM
-    ARCHIVE, SOURCE, PROGRAM = (os.path.abspath(p) for p in sys.argv[1:4])
-    result = unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2, exit=False).result
+    result = unittest.main(verbosity=2, exit=False).result
     if not result.wasSuccessful():
         sys.exit(1)
     sys.exit(SKIP if result.skipped else 0)

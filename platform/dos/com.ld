@@ -1,5 +1,5 @@
 /* QUORLIX.COM: a flat image that DOS loads at offset 100h of one segment.
-   .bss follows the image in memory but is not in the file; start.S zeroes it. */
+   .bss follows the image in memory but is not in the file; startup.S zeroes it. */
 OUTPUT_FORMAT(binary)
 OUTPUT_ARCH(i386)
 ENTRY(_start)

@@ -18,7 +18,7 @@
 # While unpacking, the output grows over the stub and the packed stream, so
 # both are first copied up to offset `high`, past the end of the unpacked
 # image, and run from there; the copy is then overwritten by .bss.
-# start.S reads no register but the segment registers and SP, so that
+# startup.S reads no register but the segment registers and SP, so that
 # nothing of the stub's register use reaches the program.
 
         .code16

@@ -25,7 +25,7 @@ void sysWriteConsole(const char* text, int length) {
     DosExit(EXIT_PROCESS, (ULONG)code);
 }
 
-bool sysFindEntry(const char* path, bool matchDirectories) {
+bool entryExists(const char* path, bool matchDirectories) {
     HDIR search = HDIR_CREATE;
     ULONG count = 1;
     // Without FILE_HIDDEN and FILE_SYSTEM the search never reports such an
@@ -39,7 +39,7 @@ bool sysFindEntry(const char* path, bool matchDirectories) {
     return true;
 }
 
-bool sysMakeDir(const char* path) {
+bool makeDirectory(const char* path) {
     return DosCreateDir(name(path), nullptr) == NO_ERROR;
 }
 

@@ -1,6 +1,6 @@
-// The argument vector of the OS/2 program, from the command-line block the
-// system hands to a new process (DosExecPgm's argument strings as the
-// starting program wrote them):
+// The startup of the OS/2 program: its argument text and its program file,
+// from the command-line block the system hands to a new process
+// (DosExecPgm's argument strings as the starting program wrote them):
 //
 //   +----------------------+-----+--------------------------+-----+-----+
 //   | program name         | NUL | argument text            | NUL | NUL |
@@ -21,21 +21,16 @@
 // the name's NUL with a second NUL.
 #include "platform/os2/startup.h"
 
-#include "core/driver.h"
-#include "platform/args.h"
 #include "platform/os2/os2.h"
-#include "platform/platform.h"
+#include "platform/start.h"
 
 namespace {
 
 // Far above what CMD.EXE accepts on one line; a text the buffer cannot
 // hold loses the word cut at its end, never a part of one.
 const int argumentCapacity = 2048;
-// The core reads three words after the name; further ones are dropped.
-const int maxWords = 64;
 
 char arguments[argumentCapacity];
-char* words[maxWords + 1];
 char programFile[CCHMAXPATH];
 
 // Copies the argument text; a word the buffer cuts is dropped whole, so a
@@ -75,10 +70,5 @@ const char* programPath(const char* givenName) {
     while (*text) ++text;
     ++text;   // the argument text, or the block's closing NUL
     copyArguments(text);
-    // The core never writes into the argument strings; a null argv[0]
-    // names no folder.
-    words[0] = const_cast<char*>(programPath(programName));
-    int argc = splitArguments(arguments, words, 1, maxWords);
-    words[argc] = nullptr;
-    exitProgram((QInt)quorlixMain(argc, words));
+    startRunFromText(arguments, programPath(programName));
 }

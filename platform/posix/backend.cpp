@@ -29,7 +29,7 @@ void sysWriteConsole(const char* text, int length) {
     _exit((int)code);
 }
 
-bool sysFindEntry(const char* path, bool matchDirectories) {
+bool entryExists(const char* path, bool matchDirectories) {
     // Unix has no hidden or system attribute. stat follows symlinks: a
     // link to the outbound counts as the outbound. A device, FIFO or socket
     // is neither an ordinary file nor a directory.
@@ -39,7 +39,7 @@ bool sysFindEntry(const char* path, bool matchDirectories) {
     return matchDirectories && S_ISDIR(info.st_mode);
 }
 
-bool sysMakeDir(const char* path) {
+bool makeDirectory(const char* path) {
     // The umask takes off what the sysop does not want.
     return mkdir(path, 0777) == 0;
 }

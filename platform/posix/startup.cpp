@@ -5,9 +5,8 @@
 // before the core takes its directory.
 #include "platform/posix/startup.h"
 
-#include "core/driver.h"
-#include "platform/platform.h"
 #include "platform/posix/posix.h"
+#include "platform/start.h"
 
 namespace {
 
@@ -39,9 +38,10 @@ const char* chooseProgramPath(char* found, long length, long capacity, const cha
 }
 
 [[noreturn]] void posixStart(int argc, char** argv) {
+    const char* programFile = nullptr;
     if (argc > 0) {
         long length = readlink(selfLink, selfPath, selfCapacity);
-        argv[0] = const_cast<char*>(chooseProgramPath(selfPath, length, selfCapacity, argv[0]));
+        programFile = chooseProgramPath(selfPath, length, selfCapacity, argv[0]);
     }
-    exitProgram((QInt)quorlixMain(argc, argv));
+    startRunFromVector(argc, argv, programFile);
 }

@@ -31,7 +31,7 @@ void sysWriteConsole(const char* text, int length) {
     ExitProcess((UINT)code);
 }
 
-bool sysFindEntry(const char* path, bool matchDirectories) {
+bool entryExists(const char* path, bool matchDirectories) {
     // FindFirstFileA reports every entry, hidden and system ones too, where
     // DOS and OS/2 leave them out unless asked: the attributes decide here.
     HANDLE search = FindFirstFileA(path, &foundEntry);
@@ -42,7 +42,7 @@ bool sysFindEntry(const char* path, bool matchDirectories) {
     return matchDirectories || !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool sysMakeDir(const char* path) {
+bool makeDirectory(const char* path) {
     return CreateDirectoryA(path, nullptr) != 0;
 }
 

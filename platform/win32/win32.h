@@ -59,11 +59,9 @@ const HANDLE INVALID_HANDLE_VALUE = (HANDLE)(__INTPTR_TYPE__)-1;
 const DWORD STD_OUTPUT_HANDLE = (DWORD)-11;
 
 // File attributes, in WIN32_FIND_DATAA and CreateFileA.
-const DWORD FILE_ATTRIBUTE_READONLY = 0x0001;
 const DWORD FILE_ATTRIBUTE_HIDDEN = 0x0002;
 const DWORD FILE_ATTRIBUTE_SYSTEM = 0x0004;
 const DWORD FILE_ATTRIBUTE_DIRECTORY = 0x0010;
-const DWORD FILE_ATTRIBUTE_ARCHIVE = 0x0020;
 const DWORD FILE_ATTRIBUTE_NORMAL = 0x0080;
 
 // CreateFileA: access, sharing, and what to do with an existing name.
@@ -73,10 +71,7 @@ const DWORD FILE_SHARE_READ = 0x0001;
 const DWORD FILE_SHARE_WRITE = 0x0002;
 const DWORD FILE_SHARE_DELETE = 0x0004;
 const DWORD CREATE_NEW = 1;      // fails when any entry of that name exists
-const DWORD CREATE_ALWAYS = 2;
 const DWORD OPEN_EXISTING = 3;
-const DWORD OPEN_ALWAYS = 4;
-const DWORD TRUNCATE_EXISTING = 5;
 
 extern "C" {
 

@@ -1,11 +1,12 @@
 // The case tables of tests/cases/ for the C++ tests; the Python tests read
-// the same files through harness.tables. The format is described at the top
+// the same files through harness.tables and harness.texts. The format is described at the top
 // of each table. The build gives the folder as QUORLIX_CASES_DIR (the
 // target quorlix_cases).
 #ifndef QUORLIX_TESTS_CASES_TABLES_H
 #define QUORLIX_TESTS_CASES_TABLES_H
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -246,6 +247,25 @@ inline std::vector<CommandLineCase> commandLineCases() {
         found.push_back(c);
     }
     return found;
+}
+
+// The message of messages.txt named name: its text pieces one after
+// another, as the programs write it (CR LF; templates with %s and %d).
+inline const std::string& message(const std::string& name) {
+    static const std::map<std::string, std::string> messages = [] {
+        std::map<std::string, std::string> found;
+        for (const detail::Row& row : detail::rows("messages.txt")) {
+            std::string& text = found[row.name];
+            for (const auto& [key, value] : row.fields) {
+                if (key != "text") throw detail::error("messages.txt", row.line, "unknown field " + key);
+                text += unescape(value);
+            }
+        }
+        return found;
+    }();
+    auto found = messages.find(name);
+    if (found == messages.end()) throw std::runtime_error("no message " + name + " in messages.txt");
+    return found->second;
 }
 
 }  // namespace cases

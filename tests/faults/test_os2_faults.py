@@ -11,8 +11,6 @@ file system that keeps user extended attributes.
 """
 
 import os
-import shutil
-import tempfile
 import unittest
 from pathlib import Path
 
@@ -47,21 +45,13 @@ def program_of(folder):
 
 
 class Os2Faults(unittest.TestCase):
-    count = 0
-
     def folder(self, public=False):
         """A fresh case folder with the program in prog/ (a hard link where
         the file system allows, else a copy). public: one that nobody can
         reach as well (the build tree may lie in a folder only root can
         enter); it lies in the system's temporary folder, which need not
         keep extended attributes."""
-        Os2Faults.count += 1
-        if public:
-            folder = tempfile.mkdtemp(prefix="quorlix-faults-")
-            os.chmod(folder, 0o755)
-            self.addCleanup(shutil.rmtree, folder, True)
-        else:
-            folder = os.path.join(SCRATCH, "case%03d" % Os2Faults.count)
+        folder = str(built.case_folder(self, None if public else SCRATCH))
         os.makedirs(os.path.join(folder, "prog"))
         built.install(PROGRAM, program_of(folder))
         for sub in DRIVES.values():

@@ -14,7 +14,6 @@ CTest gives the program in QUORLIX and a scratch folder in QUORLIX_SCRATCH.
 
 import os
 import shutil
-import tempfile
 import unittest
 from pathlib import Path
 
@@ -46,19 +45,11 @@ def env():
 
 
 class PosixFaults(unittest.TestCase):
-    count = 0
-
     def folder(self, public=False):
         """A fresh case folder with the program. public: in the system's
         temporary folder, where nobody can reach it (the build tree may lie
         in a folder only root can enter)."""
-        PosixFaults.count += 1
-        if public:
-            folder = tempfile.mkdtemp(prefix="quorlix-faults-")
-            os.chmod(folder, 0o755)
-            self.addCleanup(shutil.rmtree, folder, True)
-        else:
-            folder = os.path.join(SCRATCH, "case%03d" % PosixFaults.count)
+        folder = str(built.case_folder(self, None if public else SCRATCH))
         os.makedirs(os.path.join(folder, "prog"))
         os.makedirs(os.path.join(folder, "c", "MAIL"))
         shutil.copy(PROGRAM, os.path.join(folder, "prog", "quorlix"))

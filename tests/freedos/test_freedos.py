@@ -9,21 +9,21 @@ Disk errors must end the run by itself, with its own messages and exit
 code: a run that waits at "Abort, Retry, Ignore, Fail?" stops the boot at
 its timeout and fails the test.
 
-Usage: test_freedos.py --image FREEDOS.IMG --program build/QUORLIX.COM
-                       --scratch <folder>
-Ends with 77 (skipped) when the boot floppy or a tool is missing.
+CTest gives the program in QUORLIX_COM, the FreeDOS boot floppy in
+QUORLIX_FREEDOS_IMAGE and a scratch folder in QUORLIX_SCRATCH. Ends with 77
+(skipped) when the boot floppy or a tool is missing.
 """
 
-import argparse
 import os
 import sys
 import unittest
 
-from harness import freedos
+from harness import built, freedos
 from harness.texts import BANNER, already_there, created, no_directory, not_created, status
 
 SKIPPED = 77
-ARGS = None
+PROGRAM = built.program("QUORLIX_COM", "build/QUORLIX.COM")
+IMAGE = built.program("QUORLIX_FREEDOS_IMAGE", "../shared/freedos/FREEDOS.IMG")
 
 KEPT = b"^C:\\MAIL\\OUT\\00000001.PKT\r\nmail to send \x1a\x00\xff"
 NODE = (b"crash 1:105/42", status(b"Crash", 1, 105, 42, 0))
@@ -101,8 +101,9 @@ def expected_tree(index, c, tree):
 class FreeDos(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        m = cls.machine = freedos.Machine(ARGS.image, ARGS.scratch)
-        with open(ARGS.program, "rb") as f:
+        m = cls.machine = freedos.Machine(
+            IMAGE, built.scratch("QUORLIX_SCRATCH", "build/tests/freedos/scratch"))
+        with open(PROGRAM, "rb") as f:
             program = f.read()
         for name in B_TREE:
             m.b.mkdir(name)
@@ -166,21 +167,14 @@ class FreeDos(unittest.TestCase):
 
 
 def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--image", required=True)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--scratch", required=True)
-    ARGS, rest = parser.parse_known_args()
-    if not os.path.isfile(ARGS.image):
-        print("skipped: no FreeDOS boot floppy at %s" % ARGS.image)
+    if not os.path.isfile(IMAGE):
+        print("skipped: no FreeDOS boot floppy at %s" % IMAGE)
         sys.exit(SKIPPED)
     missing = freedos.missing_tools()
     if missing:
         print("skipped: missing %s" % ", ".join(missing))
         sys.exit(SKIPPED)
-    ARGS.scratch = os.path.abspath(ARGS.scratch)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    unittest.main(verbosity=2)
 
 
 if __name__ == "__main__":

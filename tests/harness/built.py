@@ -1,16 +1,23 @@
-"""What the build hands the tests: the programs it made and a scratch
-folder. CTest names them in environment variables; run by hand, a test
-finds them in the build tree build/ at the top of the source tree."""
+"""What the build hands the tests: the programs and other files it made, a
+scratch folder per suite and a fresh folder per case. CTest names them in
+environment variables; run by hand, a test finds them in the build tree
+build/ at the top of the source tree."""
 
+import itertools
 import os
 import shutil
+import tempfile
+from pathlib import Path
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
+_numbers = itertools.count(1)
+
 
 def program(variable, default):
-    """The absolute path of a built file: the one in the environment
-    variable, else default relative to the top of the tree."""
+    """The absolute path of a file the build hands the test (a program, an
+    archive, a boot floppy): the one in the environment variable, else
+    default relative to the top of the tree."""
     return os.path.abspath(os.environ.get(variable) or os.path.join(TOP, default))
 
 
@@ -22,6 +29,24 @@ def scratch(variable, default):
     folder = program(variable, default)
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
+    return folder
+
+
+def case_folder(test, scratch=None):
+    """A fresh empty folder for one case, as a Path. Below scratch (a
+    suite's folder from scratch()) when given: numbered in the order made
+    and kept after the run, for a look at what a failed case left. Without
+    one, in the system's temporary folder, open to every user (mode 0755,
+    for a run as another user: the build tree may lie in a folder only root
+    can enter) and removed when test (the unittest.TestCase) ends."""
+    if scratch is not None:
+        folder = Path(scratch) / ("case%03d" % next(_numbers))
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir(parents=True)
+        return folder
+    folder = Path(tempfile.mkdtemp(prefix="quorlix-case-"))
+    folder.chmod(0o755)
+    test.addCleanup(shutil.rmtree, folder, True)
     return folder
 
 

@@ -143,11 +143,13 @@ _recorded = None
 
 
 class Session:
-    def __init__(self):
+    def __init__(self, c=None):
+        """c: the host folder of drive C: (made where missing); by default
+        one in the session's own temporary folder."""
         self.root = tempfile.mkdtemp(prefix="quorlix-dos-")
-        self.c = os.path.join(self.root, "c")
+        self.c = os.fspath(c) if c is not None else os.path.join(self.root, "c")
         self.d = os.path.join(self.root, "d")
-        os.makedirs(self.c)
+        os.makedirs(self.c, exist_ok=True)
         os.makedirs(self.d)
         self.runs = []
         self.steps = []      # runs and plain batch lines, in order
@@ -239,6 +241,10 @@ class Session:
                          "::" + dos_path.replace("\\", "/")])
         return sorted(line.strip().decode("latin-1").upper()
                       for line in listing.splitlines() if line.strip())
+
+    def folder(self, letter, folder):
+        """A host folder of the test's own (folder) mounted as drive letter."""
+        self.mounts[letter.upper()] = 'mount %s "%s"' % (letter.lower(), folder)
 
     def cdrom(self, letter):
         """A host folder mounted as a CD-ROM drive: DOSBox refuses every
@@ -348,6 +354,16 @@ def run_in_one_session(sessions):
         return finished
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def execute_together(sessions):
+    """Runs the steps of every session in one DOSBox session, as
+    run_in_one_session(); within recording(), adds the sessions to its list
+    instead."""
+    if _recorded is not None:
+        _recorded.extend(sessions)
+        return None
+    return run_in_one_session(sessions)
 
 
 def empty_session():

@@ -1,233 +1,618 @@
-"""The end-to-end case tables of the 32-bit programs: each run's words, what
-it writes after the banner, its exit code and what it leaves on disk. The
-suites of quorlix2 (tests/e2e/os2) and QUORLIXW.EXE (tests/e2e/win32) run
-them, each adding the rows only its system has.
+"""The end-to-end table every program runs: each run's words, what it
+writes after the banner, its exit code and what it leaves on disk. The
+suites of QUORLIX.COM (tests/e2e/dos), quorlix2 (tests/e2e/os2), QUORLIXW.EXE
+(tests/e2e/win32) and quorlix (tests/e2e/posix) run it, each on its own
+port.
 
-A row is written as quorlix2 on the stand-in sees it. Each run has a folder
-of its own, which is also the current directory: prog/ holds the program
-and, from the row's config, its QUORLIX.CTL; c/ is drive C:, with c/mail
-made empty. The texts are the programs' own, CR LF. A suite on another
-system maps these (another drive letter for C:, say) before it runs them.
+A row is written as the DOS family writes it, and rendered per port, as the
+C++ tests render theirs (tests/unit/test_support.h):
 
-Rows with a program of their own put the program file elsewhere (a folder
-of a given length on drive C:) and start it by its bare name there: the
-suites whose program file can lie anywhere run them, and
-started_from_prog() leaves them out for the others.
+  - Each run has a folder of its own, which is also the current directory:
+    prog/ holds the program and, from the row's config, its QUORLIX.CTL;
+    c/ is the tables' drive C:, with c/MAIL made empty. On DOS the run's
+    folder is drive W: (the program W:\\PROG\\QUORLIX.COM), on Windows the
+    tables' C: is drive M:, on Unix C:\\ is the folder's c/ by its absolute
+    name.
+  - Unix separates with '/', writes the names Quorlix makes in lower case
+    (0069002a.PNT becomes 0069002a.pnt), keeps a base as written where the
+    DOS family upper-cases it, and ends lines with LF.
+  - The DOS program counts in 16 bits and takes 8.3 names: a row gives in
+    dos what it does instead where that differs.
+  - A row of a given length (long_base) has a base of exactly that many
+    characters on every port; on Unix it is relative to the current
+    directory, since the run's folder is longer than a drive's name.
 
-    for case in poll_cases.started_from_prog(poll_cases.POLL_CASES): ...
+A row concerns every port unless it names its ports; those that do concern
+what only they have (attributes, symbolic links, case-sensitive names, the
+DOS program's limits, Windows' own tools).
+
+    for case in poll_cases.cases(poll_cases.POLL_CASES, poll_cases.OS2): ...
 """
 
 import dataclasses
+import os
+import re
+import unittest
 from pathlib import Path
-from typing import Callable, List, Optional
+from typing import Callable, List, Optional, Sequence
 
 from harness import standin, tables
-from harness.texts import (NO_CONFIG, UNKNOWN_DOMAIN, already_there, created, no_directory,
-                           not_created, status_text)
+from harness.texts import (BANNER, NO_CONFIG, UNKNOWN_DOMAIN, already_there, created,
+                           no_directory, not_created, status_text)
+from harness.tree import snapshot
 
-# The configuration of most runs: a primary and a secondary domain, with a
-# comment line, a base with and one without its trailing backslash.
-CONFIG = (b"; domain     outbound base\r\n"
+
+# -- the ports -----------------------------------------------------------------
+
+@dataclasses.dataclass(frozen=True)
+class Port:
+    """How a port's program sees a row: its integer width, the letter of
+    the tables' drive C:, whether it is the Unix program, and the longest
+    command line its program is handed whole (None: any)."""
+    name: str
+    bits: int
+    drive: bytes = b"C"
+    unix: bool = False
+    argument_limit: Optional[int] = None
+
+
+DOS = Port("dos", 16, argument_limit=126)
+OS2 = Port("os2", 32, argument_limit=2047)
+WIN32 = Port("win32", 32, drive=b"M")
+POSIX = Port("posix", 32, unix=True)
+PORTS = (DOS, OS2, WIN32, POSIX)
+DOS_FAMILY = (DOS, OS2, WIN32)
+
+
+def cases(table, port):
+    """The rows of table that port runs."""
+    return [case for case in table if port in case.ports]
+
+
+# -- the rows ------------------------------------------------------------------
+
+# The configuration of most runs: a primary and a secondary domain, with
+# comment lines; a base with and one without its trailing backslash, one
+# with a lower-case drive and letters; LF and CR LF line ends.
+CONFIG = (b"; domain     outbound base\n"
           b"alphanet     C:\\MAIL\\OUT\r\n"
-          b"% a comment line\r\n"
-          b"betanet      c:\\mail\\beta\\\r\n")
+          b"% a comment line\n"
+          b"betanet      c:\\MAIL\\Beta\\\n")
+
+# The configuration of another outbound, where a run must not look.
+DECOY = b"alphanet C:\\MAIL\\DECOY\r\n"
+
+
+@dataclasses.dataclass
+class Outcome:
+    """What a run writes after the banner, its exit code and the checks of
+    its folder afterwards (each takes the test case and the Place)."""
+    screen: bytes
+    code: int
+    checks: Sequence[Callable] = ()
+
+
+@dataclasses.dataclass(frozen=True)
+class ProgramFolder:
+    """Another folder for the program file than prog/, where it is
+    started: one whose name as the program names it, with its closing
+    separator, is length characters; or the folder name (relative to the
+    run's folder). through_path: started as typed, found through PATH."""
+    length: Optional[int] = None
+    name: Optional[str] = None
+    through_path: bool = False
 
 
 @dataclasses.dataclass
 class Case:
-    """The words after the program name, what the run writes after the
-    banner, the exit code; the configuration beside the program (None for
-    none), a setup of the run's folder, a check of the files afterwards
-    (both take the folder, the check the test case first) and another
-    place for the program file (relative to the folder), where it is
-    started by its bare name."""
+    """A row: the words after the program name, what the run writes after
+    the banner, its exit code; the configuration beside the program (None:
+    none), steps that lay entries into the run's folder before the run
+    (each takes the Place), checks of the folder afterwards, the ports that
+    run the row, another place for the program file, and what the DOS
+    program does instead."""
     name: str
     words: List[bytes]
     screen: bytes
     code: int
     config: Optional[bytes] = CONFIG
-    setup: Optional[Callable] = None
-    check: Optional[Callable] = None
-    program: Optional[str] = None
+    setup: Sequence[Callable] = ()
+    checks: Sequence[Callable] = ()
+    ports: Sequence[Port] = PORTS
+    program: Optional[ProgramFolder] = None
+    dos: Optional[Outcome] = None
+
+    def outcome(self, port):
+        if port is DOS and self.dos is not None:
+            return self.dos
+        return Outcome(self.screen, self.code, self.checks)
 
 
-def started_from_prog(cases):
-    """The rows every program runs: those started as prog/'s program file."""
-    return [case for case in cases if case.program is None]
+# A row of nothing but the run's folder, for a suite's own runs in one laid
+# out as every row's.
+FOLDER_ONLY = Case("the run's folder alone", [], b"", 0, config=None)
 
 
-def program_folder(length):
-    """A folder on drive C: whose OS/2 name with its closing backslash is
-    length characters: C:\\, 200 characters, \\, the rest, \\."""
-    return "c/" + "P" * 200 + "/" + "Q" * (length - 205)
+def long_base(n):
+    """A base of exactly n characters in two components, on every port."""
+    return b"<long %d>" % n
 
 
-def fitting(cases, limit):
-    """The rows whose words, one blank between them, are at most limit
-    characters: what a system keeps of a command line."""
-    return [case for case in cases if len(b" ".join(case.words)) <= limit]
+# -- setups and checks, in the tables' names ------------------------------------
 
-
-# -- checks and setups ---------------------------------------------------------
-
-def empty_file(relative):
-    def check(test, folder):
-        path = folder / relative
-        test.assertTrue(path.is_file(), "%s missing" % relative)
-        test.assertEqual(path.read_bytes(), b"")
-    return check
-
-
-def unchanged(relative, content):
-    def check(test, folder):
-        test.assertEqual((folder / relative).read_bytes(), content)
-    return check
-
-
-def nothing_below(relative):
-    def check(test, folder):
-        test.assertEqual(list((folder / relative).rglob("*")), [])
-    return check
-
-
-def nothing_made(test, folder):
-    test.assertEqual([p.relative_to(folder) for p in (folder / "c").rglob("*")], [Path("c/mail")])
-
-
-def make(relative, content=None, directory=False, attributes=0):
-    """A file of the given bytes (or a directory) at relative, its folders
-    made; with DOS attributes (standin.HIDDEN and so on) where given, in
-    user.DOSATTRIB, which the stand-in and Wine both read."""
-    def setup(folder):
-        path = folder / relative
-        path.parent.mkdir(parents=True, exist_ok=True)
-        if directory:
-            path.mkdir()
-        elif content is not None:
-            path.write_bytes(content)
+def make(path, content=None, directory=False, attributes=0, link=None):
+    """A file of the given bytes (or a directory, or a symbolic link to
+    link) at path, its folders made; with DOS attributes (standin.HIDDEN
+    and so on) where given, in user.DOSATTRIB, which the stand-in and Wine
+    both read."""
+    def setup(place):
+        host = place.host(path)
+        host.parent.mkdir(parents=True, exist_ok=True)
+        if link is not None:
+            host.symlink_to(link)
+        elif directory:
+            host.mkdir()
+        else:
+            host.write_bytes(content)
         if attributes:
-            standin.set_attributes(path, attributes)
+            standin.set_attributes(host, attributes)
     return setup
 
 
-def all_of(*steps):
-    def step(*args):
-        for s in steps:
-            s(*args)
-    return step
+def config_file(path, data):
+    """A configuration file at path, named as the port names its bases."""
+    def setup(place):
+        place.write_config(path, data)
+    return setup
 
 
-def long_base(n, letters=b"AB"):
-    """A base of "C:\\" and two components, exactly n characters in all."""
-    first = 200
-    return b"C:\\" + letters[:1] * first + b"\\" + letters[1:2] * (n - 3 - first - 1)
+def empty(path):
+    """A file, not a link to one, and empty."""
+    def check(test, place):
+        host = place.host(path)
+        test.assertTrue(host.is_file() and not host.is_symlink(), "%s is no file" % host)
+        test.assertEqual(host.read_bytes(), b"")
+    return check
 
 
-def host_of(path):
-    """The host folder below c/ of a name on drive C:."""
-    assert path.startswith(b"C:\\")
-    return path[3:].replace(b"\\", b"/").decode("latin-1")
+def kept(path, content):
+    def check(test, place):
+        test.assertEqual(place.host(path).read_bytes(), content)
+    return check
+
+
+def made(*paths):
+    """The run added exactly these entries and the folders above them that
+    were not there, anywhere in its folder but prog/."""
+    def check(test, place):
+        test.assertEqual(place.added(), place.expected_added(paths))
+    return check
+
+
+def floppy(path, content, attributes):
+    """The DOS program's drive A:, a FAT image with the folder OUT and the
+    file path (relative to its root) holding content, marked with the
+    mattrib flags attributes (such as "+h"). The DOS suite makes it
+    (Place.floppy)."""
+    def setup(place):
+        place.floppy(path, content, attributes)
+    return setup
+
+
+def floppy_unchanged(test, place):
+    """Every entry of drive A:'s image and its bytes as before the run."""
+    place.floppy_unchanged(test)
 
 
 # -- the tables ----------------------------------------------------------------
 
-MAIL = b"^C:\\MAIL\\OUT\\00000001.PKT\r\n"
 OUT = b"C:\\MAIL\\OUT"
 BETA = b"C:\\MAIL\\BETA"
 NODE = [b"POLL", b"c", b"1:105/42"]
 NODE_STATUS = status_text(b"Crash (1:105/42.0@)")
+NODE_FLOW = OUT + b"\\0069002a.CLO"
+NODE_DONE = NODE_STATUS + created(NODE_FLOW)
+POINT = [b"POLL", b"c", b"1:105/42.7"]
+POINT_STATUS = status_text(b"Crash (1:105/42.7@)")
+# Bytes of another program's: every one must stay.
+KEPT = b"^C:\\MAIL\\OUT\\00000001.PKT\r\nmail to send \x1a\x00\xff"
 
-# The rows of tests/cases/command_line.txt that can be handed over as words
-# (no empty word), run without a QUORLIX.CTL.
-COMMAND_LINE_CASES = [
-    Case(c.name, c.words, c.screen(32), c.code(), config=None)
-    for c in tables.command_line_cases() if c.tail is not None
-]
+
+def command_line_cases(port):
+    """The rows of tests/cases/command_line.txt that port is handed as
+    words (only Unix hands over an empty word), run without a QUORLIX.CTL.
+    QUORLIX.COM is typed them as a command tail (tests/e2e/dos)."""
+    return [Case(c.name, c.words, c.screen(port.bits), c.code(), config=None, ports=(port,))
+            for c in tables.command_line_cases()
+            if port.unix or (c.tail is not None and (port.argument_limit is None or
+                                                      len(b" ".join(c.words)) <= port.argument_limit))]
+
 
 CONFIG_CASES = [
     Case("configuration only in the current directory", NODE, NODE_STATUS + NO_CONFIG, 1,
-         config=None, setup=make("QUORLIX.CTL", CONFIG), check=nothing_below("c/mail")),
+         config=None, setup=[config_file("QUORLIX.CTL", CONFIG)], checks=[made()]),
     Case("domain not in the table", [b"POLL", b"c", b"5:1/1@deltanet"],
-         status_text(b"Crash (5:1/1.0@DELTANET)") + UNKNOWN_DOMAIN, 97,
-         check=nothing_below("c/mail")),
+         status_text(b"Crash (5:1/1.0@DELTANET)") + UNKNOWN_DOMAIN, 97, checks=[made()]),
     Case("secondary domain, abbreviated", [b"POLL", b"n", b"21:1/100@bet"],
          status_text(b"Normal (21:1/100.0@BET)") + created(BETA + b".015\\00010064.FLO"), 0,
-         check=empty_file("c/mail/BETA.015/00010064.FLO")),
+         checks=[empty(BETA + b".015\\00010064.FLO"), made(BETA + b".015\\00010064.FLO")]),
     Case("zone 0 takes the first entry", [b"POLL", b"n", b"0:1/100@betanet"],
          status_text(b"Normal (0:1/100.0@BETANET)") + created(OUT + b"\\00010064.FLO"), 0,
-         check=empty_file("c/mail/OUT/00010064.FLO")),
+         checks=[empty(OUT + b"\\00010064.FLO"), made(OUT + b"\\00010064.FLO")]),
+    # Unix names are case-sensitive: the lower-case name is read where the
+    # upper-case one is missing, never before it.
+    Case("quorlix.ctl where QUORLIX.CTL is missing", NODE,
+         NODE_STATUS + created(b"C:\\MAIL\\LOW\\0069002a.CLO"), 0, config=None,
+         setup=[config_file("prog\\quorlix.ctl", b"alphanet C:\\MAIL\\LOW\n")],
+         checks=[made(b"C:\\MAIL\\LOW\\0069002a.CLO")], ports=(POSIX,)),
+    Case("QUORLIX.CTL before quorlix.ctl", NODE, NODE_DONE, 0,
+         setup=[config_file("prog\\quorlix.ctl", b"alphanet C:\\MAIL\\LOW\n")],
+         checks=[made(NODE_FLOW)], ports=(POSIX,)),
     # 242 characters and QUORLIX.CTL make 253; a folder that leaves no room
     # for the name cannot be named, and none elsewhere is read instead.
-    Case("program folder of 242 characters", NODE,
-         NODE_STATUS + created(OUT + b"\\0069002a.CLO"), 0, config=None,
-         program=program_folder(242) + "/quorlix2",
-         setup=make(program_folder(242) + "/QUORLIX.CTL", CONFIG)),
-    Case("program folder of 243 characters", NODE, NODE_STATUS + NO_CONFIG, 1,
-         program=program_folder(243) + "/quorlix2",
-         setup=all_of(make(program_folder(243) + "/QUORLIX.CTL", CONFIG),
-                      make("QUORLIX.CTL", CONFIG), make("prog/QUORLIX.CTL", CONFIG))),
-    Case("program folder longer than 253 characters", NODE, NODE_STATUS + NO_CONFIG, 1,
-         program=program_folder(265) + "/quorlix2",
-         setup=all_of(make(program_folder(265) + "/QUORLIX.CTL", CONFIG),
-                      make("QUORLIX.CTL", CONFIG))),
+    Case("program folder of 242 characters", NODE, NODE_DONE, 0,
+         program=ProgramFolder(242), setup=[config_file("QUORLIX.CTL", DECOY)],
+         checks=[empty(NODE_FLOW), made(NODE_FLOW)], ports=(OS2, WIN32, POSIX)),
 ] + [
+    Case("program folder of %d characters" % length, NODE, NODE_STATUS + NO_CONFIG, 1,
+         program=ProgramFolder(length),
+         setup=[config_file("QUORLIX.CTL", DECOY), config_file("prog\\QUORLIX.CTL", DECOY)],
+         checks=[made()], ports=(OS2, WIN32, POSIX))
+    for length in (243, 300)
+] + [
+    # The program file in a folder with blanks in its name, started by its
+    # path or as typed, found through PATH.
+    Case("program path with blanks", NODE, NODE_DONE, 0,
+         program=ProgramFolder(name="Quorlix dir/bin dir"),
+         checks=[empty(NODE_FLOW), made(NODE_FLOW)], ports=(WIN32,)),
+    Case("started through PATH, QUORLIX.CTL in the current directory", NODE, NODE_DONE, 0,
+         program=ProgramFolder(name="Quorlix dir/bin dir", through_path=True),
+         setup=[config_file("QUORLIX.CTL", DECOY)],
+         checks=[empty(NODE_FLOW), made(NODE_FLOW)], ports=(WIN32,)),
+] + [
+    # Each row of tests/cases/text_reader.txt that is read as a
+    # configuration (QUORLIX.COM runs them in tests/e2e/dos).
     Case("%s (%s)" % (case.name, poll.words[2].decode("latin-1")), poll.words, poll.screen,
-         poll.code, config=case.data, check=nothing_made)
+         poll.code, config=case.data, checks=[made()], ports=(OS2, WIN32, POSIX))
     for case in tables.configuration_cases() for poll in case.polls()
 ]
 
+# Eleven levels: the name of the outbound is 100 characters, more than DOS
+# takes in a path, although every parent exists.
+DEEP = b"C:\\" + b"\\".join(b"D%07d" % i for i in range(11))
+# Bases near the longest a configuration line can hold (249 characters with
+# the domain and a blank): even with the zone extension within 253
+# characters, so it is DOS that refuses them, as any name longer than the 80
+# characters it takes in a path.
+LONG_BASE = b"C:\\" + b"ABCDEFGH\\" * 26 + b"OUT"
+LONG_POINT_BASE = b"C:\\" + b"ABCDEFGH\\" * 26 + b"OUTBOUND"
+
+
+def secondary(domain, base):
+    return b"alphanet C:\\MAIL\\OUT\r\n" + domain + b" " + base + b"\r\n"
+
+
 POLL_CASES = [
-    Case("created", [b"POLL", b"crash", b"1:105/42"],
-         NODE_STATUS + created(OUT + b"\\0069002a.CLO"), 0,
-         check=empty_file("c/mail/OUT/0069002a.CLO")),
+    Case("created", [b"POLL", b"crash", b"1:105/42"], NODE_DONE, 0,
+         checks=[empty(NODE_FLOW), made(NODE_FLOW)]),
+    Case("already there, every byte kept", [b"POLL", b"crash", b"1:105/42"],
+         NODE_STATUS + already_there(NODE_FLOW), 0, setup=[make(NODE_FLOW, KEPT)],
+         checks=[kept(NODE_FLOW, KEPT), made()]),
     Case("already there, in another case", [b"POLL", b"crash", b"1:105/42"],
-         NODE_STATUS + already_there(OUT + b"\\0069002a.CLO"), 0,
-         setup=make("c/mail/out/0069002A.clo", MAIL),
-         check=unchanged("c/mail/out/0069002A.clo", MAIL)),
+         NODE_STATUS + already_there(NODE_FLOW), 0,
+         setup=[make(b"C:\\MAIL\\out\\0069002A.clo", KEPT)],
+         checks=[kept(b"C:\\MAIL\\out\\0069002A.clo", KEPT), made()], ports=(OS2, WIN32)),
+    # Unix names are case-sensitive: another program's upper-case name is
+    # another file, left alone.
+    Case("an upper-case twin is another file", [b"POLL", b"crash", b"1:105/42"], NODE_DONE, 0,
+         setup=[make(OUT + b"\\0069002A.CLO", KEPT)],
+         checks=[kept(OUT + b"\\0069002A.CLO", KEPT), empty(NODE_FLOW), made(NODE_FLOW)],
+         ports=(POSIX,)),
     Case("a point", [b"POLL", b"h", b"1:105/42.7"],
          status_text(b"Hold (1:105/42.7@)") + created(OUT + b"\\0069002a.PNT\\00000007.HLO"), 0,
-         check=empty_file("c/mail/OUT/0069002a.PNT/00000007.HLO")),
+         checks=[empty(OUT + b"\\0069002a.PNT\\00000007.HLO"),
+                 made(OUT + b"\\0069002a.PNT\\00000007.HLO")]),
     Case("secondary domain's point", [b"POLL", b"dir", b"21:1/100.3@betanet"],
          status_text(b"Direct (21:1/100.3@BETANET)")
          + created(BETA + b".015\\00010064.PNT\\00000003.DLO"), 0,
-         check=empty_file("c/mail/BETA.015/00010064.PNT/00000003.DLO")),
+         checks=[empty(BETA + b".015\\00010064.PNT\\00000003.DLO"),
+                 made(BETA + b".015\\00010064.PNT\\00000003.DLO")]),
+    # The zone extension in lower-case hexadecimal.
+    Case("zone extension of three digits", [b"POLL", b"h", b"4095:1/1@betanet"],
+         status_text(b"Hold (4095:1/1.0@BETANET)") + created(BETA + b".fff\\00010001.HLO"), 0,
+         checks=[empty(BETA + b".fff\\00010001.HLO"), made(BETA + b".fff\\00010001.HLO")]),
+    # Zone-extended names that are no 8.3 name: DOS would cut them and file
+    # the poll under another zone's or domain's outbound. QUORLIX.COM
+    # refuses them.
     Case("long zone extension kept", [b"POLL", b"n", b"4096:65535/255@betanet"],
          status_text(b"Normal (4096:65535/255.0@BETANET)")
          + created(BETA + b".1000\\ffff00ff.FLO"), 0,
-         check=empty_file("c/mail/BETA.1000/ffff00ff.FLO")),
+         checks=[empty(BETA + b".1000\\ffff00ff.FLO"), made(BETA + b".1000\\ffff00ff.FLO")],
+         dos=Outcome(status_text(b"Normal (4096:-1/255.0@BETANET)")
+                     + no_directory(BETA + b".1000"), 2, [made()])),
     Case("negative zone", [b"POLL", b"n", b"-1:1/2@betanet"],
          status_text(b"Normal (-1:1/2.0@BETANET)") + created(BETA + b".ffffffff\\00010002.FLO"), 0,
-         check=empty_file("c/mail/BETA.ffffffff/00010002.FLO")),
+         checks=[empty(BETA + b".ffffffff\\00010002.FLO"),
+                 made(BETA + b".ffffffff\\00010002.FLO")],
+         dos=Outcome(status_text(b"Normal (-1:1/2.0@BETANET)") + no_directory(BETA + b".ffff"), 2,
+                     [made()])),
+    Case("base of eight characters with a zone extension", [b"POLL", b"n", b"21:1/1@longnet"],
+         status_text(b"Normal (21:1/1.0@LONGNET)") + no_directory(b"C:\\MAIL\\OUTBOUND2.015"), 2,
+         config=secondary(b"longnet", b"C:\\MAIL\\OUTBOUND2"), checks=[made()], ports=(DOS,)),
+    Case("base with an extension of its own", [b"POLL", b"n", b"21:1/1@extnet"],
+         status_text(b"Normal (21:1/1.0@EXTNET)") + no_directory(b"C:\\MAIL\\OUT.BOX.015"), 2,
+         config=secondary(b"extnet", b"C:\\MAIL\\OUT.BOX"), checks=[made()], ports=(DOS,)),
+    Case("zone outbound beside other folders", [b"POLL", b"n", b"7:1/1@deepnet"],
+         status_text(b"Normal (7:1/1.0@DEEPNET)") + created(b"C:\\DEEP\\OUT.007\\00010001.FLO"), 0,
+         config=secondary(b"deepnet", b"C:\\DEEP\\OUT"),
+         setup=[make(b"C:\\DEEP\\D0000000", directory=True)],
+         checks=[empty(b"C:\\DEEP\\OUT.007\\00010001.FLO"),
+                 made(b"C:\\DEEP\\OUT.007\\00010001.FLO")]),
+    # The first domain's base gets no extension and is used as DOS takes it:
+    # DOS cuts LONGNAME9 to LONGNAME.
+    Case("first base used as DOS takes it", [b"POLL", b"c", b"1:1/1"],
+         status_text(b"Crash (1:1/1.0@)") + created(b"C:\\MAIL\\LONGNAME9\\00010001.CLO"), 0,
+         config=b"alphanet C:\\MAIL\\LONGNAME9\r\n",
+         checks=[empty(b"C:\\MAIL\\LONGNAME\\00010001.CLO"),
+                 made(b"C:\\MAIL\\LONGNAME\\00010001.CLO")], ports=(DOS,)),
+    # A name longer than DOS takes in a path is refused by DOS itself.
+    Case("outbound longer than DOS takes", [b"POLL", b"c", b"1:1/1"],
+         status_text(b"Crash (1:1/1.0@)") + no_directory(DEEP), 2,
+         config=b"alphanet " + DEEP + b"\r\n",
+         setup=[make(DEEP.rsplit(b"\\", 1)[0], directory=True)], checks=[made()], ports=(DOS,)),
+    Case("long base with a zone extension", [b"POLL", b"c", b"21:1/1@x"],
+         status_text(b"Crash (21:1/1.0@X)") + no_directory(LONG_BASE + b".015"), 2,
+         config=secondary(b"x", LONG_BASE), checks=[made()], ports=(DOS,)),
+    Case("long base of a point", [b"POLL", b"c", b"1:1/1.1"],
+         status_text(b"Crash (1:1/1.1@)") + no_directory(LONG_POINT_BASE), 2,
+         config=b"x " + LONG_POINT_BASE + b"\r\n", checks=[made()], ports=(DOS,)),
     Case("outbound parent missing", NODE, NODE_STATUS + no_directory(b"C:\\NOSUCH\\OUT"), 2,
-         config=b"alphanet C:\\NOSUCH\\OUT\n", check=nothing_below("c/mail")),
+         config=b"alphanet C:\\NOSUCH\\OUT\n", checks=[made()]),
+    Case("zone outbound's parent missing", [b"POLL", b"c", b"3:1/1@missnet"],
+         status_text(b"Crash (3:1/1.0@MISSNET)") + no_directory(b"C:\\NOWHERE\\OUT.003"), 2,
+         config=secondary(b"missnet", b"C:\\NOWHERE\\OUT"), checks=[made()]),
     Case("unmapped drive", NODE, NODE_STATUS + no_directory(b"Q:\\OUT"), 2,
-         config=b"alphanet Q:\\OUT\n"),
+         config=b"alphanet Q:\\OUT\n", checks=[made()], ports=DOS_FAMILY),
     Case("hidden outbound directory", NODE, NODE_STATUS + no_directory(OUT), 2,
-         setup=make("c/mail/out", directory=True, attributes=standin.HIDDEN),
-         check=nothing_below("c/mail/out")),
-    Case("ordinary file named as the outbound", [b"POLL", b"c", b"1:105/42.7"],
-         status_text(b"Crash (1:105/42.7@)") + no_directory(OUT + b"\\0069002a.PNT"), 2,
-         setup=make("c/mail/OUT", MAIL), check=unchanged("c/mail/OUT", MAIL)),
-    Case("directory named as the flow file", NODE,
-         NODE_STATUS + not_created(OUT + b"\\0069002a.CLO"), 3,
-         setup=make("c/mail/OUT/0069002a.CLO", directory=True)),
+         setup=[make(OUT, directory=True, attributes=standin.HIDDEN)], checks=[made()],
+         ports=(OS2, WIN32)),
+    # An ordinary file where a directory should be passes the directory
+    # test; what should go beneath it cannot be made.
+    Case("ordinary file named as the outbound", POINT,
+         POINT_STATUS + no_directory(OUT + b"\\0069002a.PNT"), 2,
+         setup=[make(OUT, KEPT)], checks=[kept(OUT, KEPT), made()]),
+    Case("ordinary file named as the outbound, a node", NODE,
+         NODE_STATUS + not_created(NODE_FLOW), 3,
+         setup=[make(OUT, KEPT)], checks=[kept(OUT, KEPT), made()]),
+    Case("ordinary file named as the point directory", POINT,
+         POINT_STATUS + not_created(OUT + b"\\0069002a.PNT\\00000007.CLO"), 3,
+         setup=[make(OUT + b"\\0069002a.PNT", KEPT)],
+         checks=[kept(OUT + b"\\0069002a.PNT", KEPT), made()]),
+    Case("directory named as the flow file", NODE, NODE_STATUS + not_created(NODE_FLOW), 3,
+         setup=[make(NODE_FLOW, directory=True)], checks=[made()]),
     Case("hidden flow file left alone", [b"POLL", b"h", b"1:105/42"],
          status_text(b"Hold (1:105/42.0@)") + not_created(OUT + b"\\0069002a.HLO"), 3,
-         setup=make("c/mail/OUT/0069002a.HLO", MAIL, attributes=standin.HIDDEN),
-         check=unchanged("c/mail/OUT/0069002a.HLO", MAIL)),
+         setup=[make(OUT + b"\\0069002a.HLO", KEPT, attributes=standin.HIDDEN)],
+         checks=[kept(OUT + b"\\0069002a.HLO", KEPT), made()], ports=(OS2, WIN32)),
+    Case("system flow file", [b"POLL", b"h", b"1:105/42"],
+         status_text(b"Hold (1:105/42.0@)") + not_created(OUT + b"\\0069002a.HLO"), 3,
+         setup=[make(OUT + b"\\0069002a.HLO", KEPT, attributes=standin.SYSTEM)],
+         checks=[kept(OUT + b"\\0069002a.HLO", KEPT), made()], ports=(OS2, WIN32)),
+    # DOSBox keeps no attributes on host folders: these flow files lie on a
+    # FAT image as drive A:, and the runs end before they would write, as
+    # DOSBox writes to images unreliably. Hidden or system: not reported by
+    # the test, and not replaced by the creation either; read-only counts
+    # as there.
+    Case("hidden flow file on a FAT image", [b"POLL", b"n", b"1:1/2"],
+         status_text(b"Normal (1:1/2.0@)") + not_created(b"A:\\OUT\\00010002.FLO"), 3,
+         config=b"alphanet A:\\OUT\r\n", setup=[floppy(b"OUT\\00010002.FLO", KEPT, "+h")],
+         checks=[floppy_unchanged], ports=(DOS,)),
+    Case("system flow file on a FAT image", [b"POLL", b"n", b"1:1/3"],
+         status_text(b"Normal (1:1/3.0@)") + not_created(b"A:\\OUT\\00010003.FLO"), 3,
+         config=b"alphanet A:\\OUT\r\n", setup=[floppy(b"OUT\\00010003.FLO", KEPT, "+s")],
+         checks=[floppy_unchanged], ports=(DOS,)),
+    Case("read-only flow file on a FAT image", [b"POLL", b"n", b"1:1/4"],
+         status_text(b"Normal (1:1/4.0@)") + already_there(b"A:\\OUT\\00010004.FLO"), 0,
+         config=b"alphanet A:\\OUT\r\n", setup=[floppy(b"OUT\\00010004.FLO", KEPT, "+r")],
+         checks=[floppy_unchanged], ports=(DOS,)),
+    # A base may name its folders with either separator; one trailing one
+    # is taken off.
+    Case("base with / separators", POINT,
+         POINT_STATUS + created(b"C:/MAIL/OUT\\0069002a.PNT\\00000007.CLO"), 0,
+         config=b"alphanet c:/mail/out/\r\n",
+         checks=[empty(OUT + b"\\0069002a.PNT\\00000007.CLO"),
+                 made(OUT + b"\\0069002a.PNT\\00000007.CLO")], ports=(WIN32,)),
+    # Attributes set with Windows' own tool, as a sysop would.
+    Case("hidden flow file, attrib +h", [b"POLL", b"h", b"1:105/42"],
+         status_text(b"Hold (1:105/42.0@)") + not_created(OUT + b"\\0069002a.HLO"), 3,
+         setup=[make(OUT + b"\\0069002a.HLO", KEPT),
+                lambda place: place.attrib("+h", OUT + b"\\0069002a.HLO")],
+         checks=[kept(OUT + b"\\0069002a.HLO", KEPT), made()], ports=(WIN32,)),
+    Case("read-only flow file, attrib +r", NODE, NODE_STATUS + already_there(NODE_FLOW), 0,
+         setup=[make(NODE_FLOW, KEPT), lambda place: place.attrib("+r", NODE_FLOW)],
+         checks=[kept(NODE_FLOW, KEPT), made()], ports=(WIN32,)),
+    # Unix: a base relative to the current directory, and symbolic links.
+    Case("relative base, from the current directory", NODE,
+         NODE_STATUS + created(b"C\\MAIL\\OUT\\0069002a.CLO"), 0, config=b"alphanet c\\MAIL\\OUT\n",
+         checks=[empty(NODE_FLOW), made(NODE_FLOW)], ports=(POSIX,)),
+    Case("outbound through a symlink", NODE, NODE_DONE, 0,
+         setup=[make(b"C:\\MAIL\\REAL", directory=True), make(OUT, link="REAL")],
+         checks=[empty(b"C:\\MAIL\\REAL\\0069002a.CLO"), made(b"C:\\MAIL\\REAL\\0069002a.CLO")],
+         ports=(POSIX,)),
+    Case("a symlink to nothing as the flow file: never followed", NODE,
+         NODE_STATUS + not_created(NODE_FLOW), 3,
+         setup=[make(NODE_FLOW, link="../elsewhere")], checks=[made()], ports=(POSIX,)),
     # 253 characters at most: a piece that does not fit is not appended.
     Case("zone extension past 253 characters", [b"POLL", b"c", b"-1:1/2@b"],
-         status_text(b"Crash (-1:1/2.0@B)") + no_directory(b"C:\\" + b"X" * 244), 2,
-         config=b"alphanet C:\\MAIL\\OUT\nb C:\\" + b"X" * 244 + b"\n",
-         check=nothing_below("c/mail")),
+         status_text(b"Crash (-1:1/2.0@B)") + no_directory(long_base(247)), 2,
+         config=b"alphanet C:\\MAIL\\OUT\nb " + long_base(247) + b"\n", checks=[made()],
+         ports=(OS2, WIN32, POSIX)),
     Case("flow file past 253 characters", [b"POLL", b"n", b"1:105/42"],
          status_text(b"Normal (1:105/42.0@)") + not_created(long_base(241) + b"\\0069002a.F"), 3,
-         config=b"a " + long_base(241) + b"\n",
-         setup=make("c/" + host_of(long_base(241)), directory=True),
-         check=nothing_below("c/" + host_of(long_base(241)))),
+         config=b"a " + long_base(241) + b"\n", setup=[make(long_base(241), directory=True)],
+         checks=[made()], ports=(OS2, WIN32, POSIX)),
     Case("flow file of exactly 253 characters", [b"POLL", b"n", b"1:105/42"],
          status_text(b"Normal (1:105/42.0@)") + created(long_base(240) + b"\\0069002a.FLO"), 0,
-         config=b"a " + long_base(240) + b"\n",
-         setup=make("c/" + host_of(long_base(240)), directory=True),
-         check=empty_file("c/" + host_of(long_base(240)) + "/0069002a.FLO")),
+         config=b"a " + long_base(240) + b"\n", setup=[make(long_base(240), directory=True)],
+         checks=[empty(long_base(240) + b"\\0069002a.FLO"),
+                 made(long_base(240) + b"\\0069002a.FLO")], ports=(OS2, WIN32, POSIX)),
 ]
+
+
+# -- a row on a port -------------------------------------------------------------
+
+_LONG = re.compile(rb"<long (\d+)>")
+# A name Quorlix makes (hexadecimal digits, then .PNT or a flavour letter
+# and LO, or what fits of it), between separators.
+_MADE = re.compile(rb"(?<=/)([0-9a-f]{8}\.)(PNT|[HFDC]LO|[HFDC]L|[HFDC])(?=[/ \r\n]|$)")
+_DRIVE = re.compile(rb"^[Cc]:[\\/]")
+_DRIVE_C = re.compile(rb"(?<![^\s])([Cc]):([\\/])")   # at the start of a name
+
+
+def padding(length):
+    """Folder names of P, joined by "/", exactly length characters."""
+    parts = []
+    while length > 200:
+        parts.append("P" * 100)
+        length -= 101
+    return "/".join(parts + ["P" * length])
+
+
+class Place:
+    """One row's run folder on a port: renders the row's texts and names as
+    the port's program writes and reads them, lays the folder out and checks
+    it afterwards. tools: what a suite lends the setups, such as attrib."""
+
+    def __init__(self, port, folder, **tools):
+        self.port = port
+        self.folder = Path(folder)
+        self.configs = []
+        self.before = None
+        for name, tool in tools.items():
+            setattr(self, name, tool)
+
+    # -- names and texts ----------------------------------------------------
+
+    def _long(self, data):
+        def expand(match):
+            n = int(match.group(1))
+            if self.port.unix:   # relative to the run's folder
+                return b"a" * 200 + b"/" + b"b" * (n - 201)
+            return b"C:\\" + b"A" * 200 + b"\\" + b"B" * (n - 204)
+        return _LONG.sub(expand, data)
+
+    def _drive(self, data):
+        """The tables' drive C: in data as this port names it: another
+        letter, or on Unix the run's folder's c/."""
+        if self.port.unix:
+            root = os.fsencode(self.folder) + b"/c/"
+            return _DRIVE_C.sub(lambda m: root, data)
+        return _DRIVE_C.sub(lambda m: (self.port.drive if m.group(1) == b"C"
+                                       else self.port.drive.lower()) + b":" + m.group(2), data)
+
+    def _unix_names(self, data):
+        """Names in DOS form as the Unix program writes them: C:\\ as the
+        run's folder's c/, '/' between the names, those Quorlix makes in
+        lower case."""
+        data = self._drive(data).replace(b"\\", b"/")
+        return _MADE.sub(lambda m: m.group(1) + m.group(2).lower(), data)
+
+    def config(self, data):
+        """A configuration of the table as this run's program reads it."""
+        data = self._drive(self._long(data))
+        return data.replace(b"\\", b"/") if self.port.unix else data
+
+    def _as_written(self, data):
+        """Unix keeps a base as written, where the DOS family upper-cases
+        it: each base of the run's configurations in data as written."""
+        for line in b"\n".join(self.configs).split(b"\n"):
+            fields = line.split()
+            if len(fields) >= 2 and re.search(rb"[\\/]", fields[1]):   # an entry's base
+                base = fields[1].rstrip(b"\\")
+                data = data.replace(base.upper(), base)
+        return data
+
+    def text(self, data):
+        """What a run of this port writes for a text of the table."""
+        data = self._long(data)
+        if not self.port.unix:
+            return self._drive(data)
+        return self._unix_names(self._as_written(data)).replace(b"\r\n", b"\n")
+
+    def host(self, path):
+        """The host path of a name of the table: on drive C: or relative to
+        the run's folder."""
+        path = self._long(os.fsencode(path))
+        if self.port.unix:
+            path = self._as_written(path)
+        on_c = bool(_DRIVE.match(path))
+        if on_c:
+            path = path[3:]
+        if self.port.unix:
+            path = self._unix_names(b"/" + path)[1:]
+        else:
+            path = path.replace(b"\\", b"/")
+        if self.port is DOS and on_c:
+            path = path.upper()   # as DOSBox makes the names on the host
+        return self.folder / ("c" if on_c else "") / os.fsdecode(path)
+
+    # -- the run ------------------------------------------------------------
+
+    def write_config(self, path, data):
+        self.configs.append(data)
+        host = self.host(path)
+        host.parent.mkdir(parents=True, exist_ok=True)
+        host.write_bytes(self.config(data))
+
+    def program_folder(self, case, names_folder):
+        """The host folder of the program file. names_folder(host folder)
+        gives the folder's name as the program names it, without its
+        closing separator, and the host folder below which a folder of a
+        given length is placed."""
+        if case.program is None:
+            return self.folder / "prog"
+        if case.program.name is not None:
+            return self.folder / case.program.name
+        prefix, base = names_folder(self.folder)
+        if len(prefix) >= case.program.length:
+            raise unittest.SkipTest("the run's folder is too long for this row")
+        return base / padding(case.program.length - len(prefix) - 1)
+
+    def prepare(self, case, install, names_folder=None):
+        """Lays the run's folder out for case: c/MAIL, the program file
+        (install(host folder) puts it there), its configuration and the
+        row's setups; then notes what is there."""
+        (self.folder / "c" / "MAIL").mkdir(parents=True)
+        folder = self.program_folder(case, names_folder)
+        folder.mkdir(parents=True, exist_ok=True)
+        install(folder)
+        if case.config is not None:
+            self.write_config(os.path.relpath(folder / "QUORLIX.CTL", self.folder), case.config)
+        for step in case.setup:
+            step(self)
+        self.before = self._entries()
+        return folder
+
+    def _entries(self):
+        return {path for path in snapshot(self.folder)
+                if path != "prog" and not path.startswith("prog" + os.sep)}
+
+    def added(self):
+        return sorted(self._entries() - self.before)
+
+    def expected_added(self, paths):
+        expected = set()
+        for path in paths:
+            relative = self.host(path).relative_to(self.folder)
+            for n in range(1, len(relative.parts) + 1):
+                expected.add(os.path.join(*relative.parts[:n]))
+        return sorted(expected - self.before)
+
+    def check(self, test, case, output, code):
+        """The run's output (banner included) and exit code, then the row's
+        checks of its folder."""
+        outcome = case.outcome(self.port)
+        test.assertEqual(output, self.text(BANNER + outcome.screen))
+        test.assertEqual(code, outcome.code)
+        for check in outcome.checks:
+            check(test, self)

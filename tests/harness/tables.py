@@ -7,66 +7,10 @@ tests/cases/tables.h); the format is described at the top of each table.
 """
 
 import dataclasses
-import os
-import re
 from typing import List, Optional
 
 from harness import texts
-
-FOLDER = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "cases")
-
-_ESCAPES = {b"\\": b"\\", b"r": b"\r", b"n": b"\n", b"t": b"\t", b"0": b"\0"}
-_ESCAPE = re.compile(rb"\\(x[0-9a-fA-F]{2}|\{\d+\}|.)", re.DOTALL)
-
-
-def unescape(text):
-    """The bytes a table value stands for."""
-    out = bytearray()
-    position = 0
-    for match in _ESCAPE.finditer(text):
-        out += text[position:match.start()]
-        code = match.group(1)
-        if code.startswith(b"x") and len(code) == 3:
-            out.append(int(code[1:], 16))
-        elif code.startswith(b"{"):
-            if not out:
-                raise ValueError("nothing to repeat in %r" % text)
-            out += out[-1:] * (int(code[1:-1]) - 1)
-        elif code in _ESCAPES:
-            out += _ESCAPES[code]
-        else:
-            raise ValueError("unknown escape \\%s in %r" % (code.decode("latin-1"), text))
-        position = match.end()
-    out += text[position:]
-    return bytes(out)
-
-
-@dataclasses.dataclass
-class _Row:
-    name: str
-    line: int
-    fields: list   # (key, raw value) in order
-
-
-def _rows(table):
-    rows = []
-    with open(os.path.join(FOLDER, table), "rb") as f:
-        for number, line in enumerate(f.read().split(b"\n"), 1):
-            if not line or line.startswith(b"#"):
-                continue
-            key, _, value = line.partition(b" ")
-            key = key.decode("ascii")
-            if key == "case":
-                rows.append(_Row(value.decode("latin-1"), number, []))
-            elif not rows:
-                raise ValueError("%s:%d: a field before the first case" % (table, number))
-            else:
-                rows[-1].fields.append((key, value))
-    return rows
-
-
-def _unknown(table, row, key):
-    return ValueError("%s:%d (%s): unknown field %s" % (table, row.line, row.name, key))
+from harness.rows import rows as _rows, unescape, unknown as _unknown
 
 
 # -- the text-mode reader ----------------------------------------------------

@@ -21,6 +21,7 @@ import fcntl
 import os
 import resource
 import select
+import shutil
 import signal
 import tempfile
 import termios
@@ -81,13 +82,24 @@ def _allow_descriptors(count):
         resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, wanted), hard))
 
 
-def run_together(program, cwd, starts, env, uid=None, terminal=True, timeout=RUN_TIMEOUT):
+def run_together(program, cwd, starts, env, uid=None, terminal=True, timeout=RUN_TIMEOUT,
+                 prefix=()):
     """Runs program once per Start of starts in the folder cwd with the
     environment env, all released at one moment. uid: the user (and group)
     to run as, for a run that root's rights would spoil. terminal=False: a
-    new session without a terminal, whose screen output is lost. Returns
-    one Outcome per start, in order."""
+    new session without a terminal, whose screen output is lost. prefix: a
+    command that starts the program (an emulator such as
+    qemu-aarch64-static, with its options), run as prefix + [program] +
+    words: the argv[0] the program is told is then the prefix's to hand
+    over. Returns one Outcome per start, in order."""
     program, cwd = _encode(program), _encode(cwd)
+    if prefix:
+        starter = shutil.which(prefix[0])
+        if starter is None:
+            raise FileNotFoundError("%s is not installed" % prefix[0])
+        starts = [Start(start.argv0, [_encode(p) for p in prefix[1:]] + [program] + start.words)
+                  for start in starts]
+        program = _encode(starter)
     _allow_descriptors(4 * len(starts) + 64)
     gate_out, gate_in = os.pipe()
     children = []
@@ -113,8 +125,8 @@ def run_together(program, cwd, starts, env, uid=None, terminal=True, timeout=RUN
                         os.setuid(uid)
                     os.chdir(cwd)
                     os.read(gate_out, 1)
-                    os.execve(program, [_encode(start.argv0)] + [_encode(w) for w in start.words],
-                              env)
+                    first = _encode(prefix[0]) if prefix else _encode(start.argv0)
+                    os.execve(program, [first] + [_encode(w) for w in start.words], env)
                 finally:
                     os._exit(127)
             if slave is not None:
@@ -185,9 +197,10 @@ def _wait(children, timeout):
         raise AssertionError("runs %s did not end within %d seconds" % (late, timeout))
 
 
-def run(program, words, cwd, env, argv0=None, uid=None, terminal=True, timeout=RUN_TIMEOUT):
+def run(program, words, cwd, env, argv0=None, uid=None, terminal=True, timeout=RUN_TIMEOUT,
+        prefix=()):
     """One run of program with the words after its name; argv0 defaults to
     the program's path. See run_together()."""
     start = Start(argv0 if argv0 is not None else program, list(words))
     return run_together(program, cwd, [start], env, uid=uid, terminal=terminal,
-                        timeout=timeout)[0]
+                        timeout=timeout, prefix=prefix)[0]

@@ -1,49 +1,58 @@
-"""What the programs write, byte for byte, as the tests expect it.
+"""What the programs write, byte for byte, as the tests expect it: the
+messages of tests/cases/messages.txt, which the C++ tests read as well.
 
-Every text is written out here and nowhere read from the programs' sources,
-so that a change to a message fails the tests that see it. The messages
-with a value in them are templates (printf's %s and %d) with a builder
-each.
+Every text is written out there and nowhere read from the programs'
+sources, so that a change to a message fails the tests that see it. The
+messages with a value in them are templates (printf's %s and %d) with a
+builder each.
 """
 
-VERSION = "0.02"
+from harness.rows import rows, unescape
 
-BANNER = (b"\r\n\r\nQuorlix v0.02 (c) 2026 The Quorlix developers\r\n"
-          b"An extended Vendry utility for Binkley-style mailers\r\n\r\n")
 
-USAGE = (b"\r\nInvalid command line detected!\r\n"
-         b"Calling syntax for Quorlix:\r\n"
-         b"\r\n     Quorlix <action> <flavour> <address>\r\n\r\n"
-         b"Where: <action>  can be POLL\r\n"
-         b"       <flavour> can be either CRASH, DIRECT, NORMAL, HOLD\r\n"
-         b"       <address> can be any {abbreviated} 5d-Fido-Address\r\n"
-         b"\r\n")
+def _read():
+    """{name: [piece, ...]} of every row of messages.txt."""
+    found = {}
+    for row in rows("messages.txt"):
+        pieces = []
+        for key, value in row.fields:
+            if key != "text":
+                raise ValueError("messages.txt:%d (%s): unknown field %s" % (row.line, row.name, key))
+            pieces.append(unescape(value))
+        found[row.name] = pieces
+    return found
 
-ILLEGAL_ADDRESS = b"Illegal address detected!\r\nAt least the <net>/<node> info is needed.\r\n"
 
-NO_CONFIG = (b"Error while reading config file QUORLIX.CTL\r\n"
-             b"Make sure that you have a valid config file\r\n")
+_PIECES = _read()
 
-UNKNOWN_DOMAIN = (b"ERROR!!\r\n"
-                  b"Specified domain not found in internal list.\r\n"
-                  b"Check your command line an Quorlix.Ctl.\r\n")
+
+def _message(name):
+    return b"".join(_PIECES[name])
+
+
+VERSION = _message("version").decode("ascii")
+
+BANNER = _message("banner")
+USAGE = _message("usage")
+ILLEGAL_ADDRESS = _message("illegal address")
+NO_CONFIG = _message("no configuration")
+UNKNOWN_DOMAIN = _message("unknown domain")
 
 # The status line: the flavour's name and the address as parsed.
-STATUS_START = b"Command/Flavour : Poll / "
-STATUS = STATUS_START + b"%s (%d:%d/%d.%d@%s)\r\n"
-FLAVOURS = (b"Hold", b"Normal", b"Direct", b"Crash")
+STATUS = _message("status")
+STATUS_START = STATUS[:STATUS.index(b"%")]
+FLAVOURS = tuple(_PIECES["flavours"])
 
-NO_DIRECTORY = (b"Unable to create outbound directory %s !!\r\n"
-                b"Aborting ... (check your pathes)\r\n")
-ALREADY_THERE = b"Done ... (file %s already exists)\r\n"
-NOT_CREATED = b"Error while creating pollfile %s\r\n"
-CREATED = b"Successfully created pollfile %s\r\n"
+NO_DIRECTORY = _message("no directory")
+ALREADY_THERE = _message("already there")
+NOT_CREATED = _message("not created")
+CREATED = _message("created")
 
 # QUORLIX.COM's processor check on an 8086 or 286, and the DOS stubs of
 # QUORLIX2.EXE and QUORLIXW.EXE; each ends with exit code 255.
-CPU_TOO_OLD = b"Quorlix needs an 80386 or later processor.\r\n"
-NEEDS_OS2 = b"QUORLIX2.EXE needs OS/2; under DOS use QUORLIX.COM.\r\n"
-NEEDS_WINDOWS = b"QUORLIXW.EXE needs Windows; under DOS use QUORLIX.COM.\r\n"
+CPU_TOO_OLD = _message("processor too old")
+NEEDS_OS2 = _message("needs OS/2")
+NEEDS_WINDOWS = _message("needs Windows")
 
 # Every message, templates as they stand.
 MESSAGES = (BANNER, USAGE, ILLEGAL_ADDRESS, NO_CONFIG, UNKNOWN_DOMAIN, STATUS,
@@ -61,7 +70,7 @@ def status(flavour, zone, net, node, point, domain=b""):
 def status_text(text):
     """The status line from what follows its colon, such as
     b"Crash (1:2/3.0@)"."""
-    return STATUS_START + text + b"\r\n"
+    return STATUS_START + text + STATUS[STATUS.rindex(b")") + 1:]
 
 
 def no_directory(path):

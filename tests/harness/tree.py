@@ -14,12 +14,13 @@ class Entry:
     directory: bool
     mode: int                      # st_mode, as lstat gives it
     attributes: Optional[bytes]    # the kept DOS attributes; None: none kept
-    data: Optional[bytes]          # a file's bytes; None for a directory
+    data: Optional[bytes]          # a file's bytes, a link's target; None for a directory
 
 
 def snapshot(top):
     """Every entry below top: {path relative to top: Entry}, names, kinds,
-    modes, DOS attributes and bytes. Links are not followed."""
+    modes, DOS attributes and bytes. Links are not followed: a symbolic
+    link is an entry of its own holding the name it points to."""
     found = {}
     for folder, dirs, files in os.walk(top):
         for name in dirs + files:
@@ -31,7 +32,9 @@ def snapshot(top):
                 attributes = None
             directory = os.path.isdir(path) and not os.path.islink(path)
             data = None
-            if not directory:
+            if os.path.islink(path):
+                data = os.fsencode(os.readlink(path))
+            elif not directory:
                 with open(path, "rb") as f:
                     data = f.read()
             found[os.path.relpath(path, top)] = Entry(directory, info.st_mode, attributes, data)

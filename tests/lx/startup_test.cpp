@@ -1,10 +1,10 @@
-// The OS/2 startup's argument vector, on the host: os2Start with command-line
-// blocks as OS/2 hands them over, and quorlixMain, exitProgram and the two
-// calls that name the program's file replaced here to catch what it builds.
-#include "core/driver.h"
+// The OS/2 startup on the host: os2Start with command-line blocks as OS/2
+// hands them over, the two calls that name the program's file faked here,
+// and the shared start replaced to catch the argument text and the program
+// file the startup hands it (tests/unit/start_test.cpp tests the start).
 #include "platform/os2/os2.h"
 #include "platform/os2/startup.h"
-#include "platform/platform.h"
+#include "platform/start.h"
 #include "tests/cases/tables.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +12,17 @@
 #include <csetjmp>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
 std::jmp_buf backToTest;
-std::vector<std::string> seenWords;
-bool endedWithNull = false;
-QInt seenExitCode = -1;
+
+// What the startup handed over; "(null)" for no program file.
+struct Handed {
+    std::string text;
+    std::string programFile;
+};
+Handed handed;
 
 // What the two calls answer: the module's file (empty: DosQueryModuleName
 // fails), and whether DosGetInfoBlocks fails.
@@ -46,28 +49,17 @@ extern "C" APIRET DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch) {
     return NO_ERROR;
 }
 
-int quorlixMain(int argc, char** argv) {
-    seenWords.assign(argv + 1, argv + argc);
-    seenWords.insert(seenWords.begin(), argv[0] ? argv[0] : "(null)");
-    endedWithNull = argv[argc] == nullptr;
-    return 42;
-}
-
-[[noreturn]] void exitProgram(QInt code) {
-    seenExitCode = code;
+extern "C" [[noreturn]] void startRunFromText(char* text, const char* programFile) {
+    handed = {text, programFile ? programFile : "(null)"};
     std::longjmp(backToTest, 1);
 }
 
 namespace {
 
-std::vector<std::string> wordsOf(const std::string& block) {
-    seenWords.clear();
-    endedWithNull = false;
-    seenExitCode = -1;
+Handed handedFor(const std::string& block) {
+    handed = {"(not started)", "(not started)"};
     if (setjmp(backToTest) == 0) os2Start(block.c_str());
-    EXPECT_TRUE(endedWithNull);
-    EXPECT_EQ(seenExitCode, 42);   // quorlixMain's result goes to exitProgram
-    return seenWords;
+    return handed;
 }
 
 // name, NUL, argument text, NUL, NUL
@@ -75,54 +67,46 @@ std::string block(const std::string& name, const std::string& text) {
     return name + '\0' + text + '\0' + '\0';
 }
 
-TEST(Os2Startup, SplitsTheArgumentTextLikeTheDosStartup) {
-    using W = std::vector<std::string>;
+TEST(Os2Startup, ArgumentTextIsEverythingAfterTheName) {
     struct Case {
-        std::string block;
-        W words;
+        std::string block, text;
     } cases[] = {
-        {block("C:\\NET\\QUORLIX2.EXE", " POLL crash 2:240/5@fido"),
-         W{"C:\\NET\\QUORLIX2.EXE", "POLL", "crash", "2:240/5@fido"}},
-        {block("quorlix2", "POLL\th  \t 1:2/3 "), W{"quorlix2", "POLL", "h", "1:2/3"}},
-        // quotes are ordinary characters
-        {block("Q", "\"POLL crash\" x"), W{"Q", "\"POLL", "crash\"", "x"}},
-        {block("QUORLIX2", "   "), W{"QUORLIX2"}},
+        {block("C:\\NET\\QUORLIX2.EXE", " POLL crash 2:240/5@fido"), " POLL crash 2:240/5@fido"},
+        {block("quorlix2", "POLL\th  \t 1:2/3 "), "POLL\th  \t 1:2/3 "},
+        {block("QUORLIX2", "   "), "   "},
         // no argument text at all: the name's NUL, then the closing one
-        {std::string("QUORLIX2") + '\0' + '\0', W{"QUORLIX2"}},
+        {std::string("QUORLIX2") + '\0' + '\0', ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(wordsOf(c.block), c.words);
+    for (const Case& c : cases) EXPECT_EQ(handedFor(c.block).text, c.text);
 }
 
 // The command tails of tests/cases/command_line.txt that OS/2 carries whole
-// (2047 bytes of argument text) split into the words of their rows.
-TEST(Os2Startup, SplitsTheTailsOfTheCommandLineTable) {
+// (2047 bytes of argument text) reach the start as they were typed.
+TEST(Os2Startup, CarriesTheTailsOfTheCommandLineTableWhole) {
     for (const cases::CommandLineCase& c : cases::commandLineCases()) {
         if (!c.hasTail || c.tail.size() > 2047) continue;
         SCOPED_TRACE(c.name);
-        std::vector<std::string> words{"QUORLIX2"};
-        words.insert(words.end(), c.words.begin(), c.words.end());
-        EXPECT_EQ(wordsOf(block("QUORLIX2", c.tail)), words);
+        EXPECT_EQ(handedFor(block("QUORLIX2", c.tail)).text, c.tail);
     }
 }
 
 TEST(Os2Startup, ProgramNameIsTheModulesFile) {
     const std::string started = block("quorlix2", "POLL c 1:2/3");
-    using W = std::vector<std::string>;
     moduleFile = "D:\\FIDO\\BIN\\QUORLIX2.EXE";
-    EXPECT_EQ(wordsOf(started), (W{"D:\\FIDO\\BIN\\QUORLIX2.EXE", "POLL", "c", "1:2/3"}));
+    EXPECT_EQ(handedFor(started).programFile, "D:\\FIDO\\BIN\\QUORLIX2.EXE");
     // The longest name OS/2 gives still fits.
     moduleFile = "C:\\" + std::string(CCHMAXPATH - 4, 'Q');
-    EXPECT_EQ(wordsOf(started)[0], moduleFile);
-    // A name too long to be held names no folder, rather than the one the
+    EXPECT_EQ(handedFor(started).programFile, moduleFile);
+    // A name too long to be held names no file, rather than the one the
     // given name might mean.
     moduleFile = "C:\\" + std::string(CCHMAXPATH, 'Q');
-    EXPECT_EQ(wordsOf(started)[0], "(null)");
+    EXPECT_EQ(handedFor(started).programFile, "(null)");
     // Only when OS/2 cannot name the file, the name as the starter gave it.
     moduleFile.clear();
-    EXPECT_EQ(wordsOf(started)[0], "quorlix2");
+    EXPECT_EQ(handedFor(started).programFile, "quorlix2");
     moduleFile = "D:\\FIDO\\BIN\\QUORLIX2.EXE";
     noInfoBlocks = true;
-    EXPECT_EQ(wordsOf(started)[0], "quorlix2");
+    EXPECT_EQ(handedFor(started).programFile, "quorlix2");
     noInfoBlocks = false;
     moduleFile.clear();
 }

@@ -27,7 +27,6 @@ class (Quorlix2, QuorlixCom or QuorlixPosix) as the argument.
 import os
 import shutil
 import subprocess
-import tempfile
 import unittest
 from pathlib import Path
 
@@ -134,10 +133,6 @@ class MailerCase:
     find = staticmethod(lookup)
     binkd_domains = staticmethod(domains)
 
-    def setUp(self):
-        self.scratch = Path(tempfile.mkdtemp(prefix="quorlix-mailer-"))
-        self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
-
     def test_binkd_calls_the_polled_node(self):
         # write_polls: per case, the host folder that holds both bases.
         tops = self.write_polls()
@@ -149,7 +144,7 @@ class MailerCase:
         flow = self.find(top, c["flow_file"])
         self.assertIsNotNone(flow, "the program wrote no %s" % c["flow_file"])
         self.assertEqual(flow.read_bytes(), b"")
-        folder = self.scratch / ("binkd-" + c["name"].replace(" ", "-").replace(",", ""))
+        folder = built.case_folder(self)
         for side in ("a", "b"):
             (folder / side / "inbound").mkdir(parents=True)
         (folder / "b" / "outbound").mkdir()
@@ -210,9 +205,9 @@ class MailerCase:
 class Quorlix2(MailerCase, unittest.TestCase):
     def write_polls(self):
         tops = []
-        for i, c in enumerate(CASES):
-            folder = self.scratch / ("run%d" % i)
-            (folder / "prog").mkdir(parents=True)
+        for c in CASES:
+            folder = built.case_folder(self)
+            (folder / "prog").mkdir()
             shutil.copy(QUORLIX2, folder / "prog" / "quorlix2")
             (folder / "c").mkdir()
             (folder / "prog" / "QUORLIX.CTL").write_bytes(configuration("C:"))
@@ -258,9 +253,9 @@ class QuorlixPosix(MailerCase, unittest.TestCase):
 
     def write_polls(self):
         tops = []
-        for i, c in enumerate(self.cases):
-            folder = self.scratch / ("run%d" % i)
-            (folder / "prog").mkdir(parents=True)
+        for c in self.cases:
+            folder = built.case_folder(self)
+            (folder / "prog").mkdir()
             (folder / "n").mkdir()
             shutil.copy(QUORLIX, folder / "prog" / "quorlix")
             (folder / "prog" / "QUORLIX.CTL").write_text(

@@ -13,30 +13,28 @@ failed calls in a .try file and, after the guide's number of them, holds
 the node for the guide's time in a .hld file.
 
 The guide's OS/2 and Windows lines (C:\\MAIL\\...) are checked with quorlix2,
-drive C: being a host folder; with --quorlix, its Unix lines
+drive C: being a host folder (the test class OS2AndWindows); its Unix lines
 (/var/spool/ftn/...) with the Unix program, which also runs the command of
-the guide's crontab line and its pollnode script.
+the guide's crontab line and its pollnode script (Unix).
 
-Usage: test_guide.py --guide docs/QUORLIX.TXT [--quorlix2 build/quorlix2]
-                     [--quorlix build/quorlix] [unittest arguments]
+CTest gives the programs in QUORLIX2 and QUORLIX, and the test class as
+the argument.
 """
 
-import argparse
 import os
 import re
 import shutil
 import subprocess
-import sys
-import tempfile
 import time
 import unittest
-from pathlib import Path
 
+from harness import built, guide
 from harness.binkd import BINKD, CALL_TIMEOUT, START_TIMEOUT, Binkd, free_port
 from harness.terminal import RUN_TIMEOUT
 
-ARGS = None
-GUIDE = None
+QUORLIX2 = built.program("QUORLIX2", "build/quorlix2")
+QUORLIX = built.program("QUORLIX", "build/quorlix")
+GUIDE = guide.read()
 
 A_ADDRESS = "2:5020/1@fidonet"
 
@@ -100,15 +98,12 @@ class GuideExample:
     longMessage = False   # the logs tell more than the text searched in them
 
     def setUp(self):
-        self.scratch = Path(tempfile.mkdtemp(prefix="quorlix-guide-"))
-        self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
-        self.processes = 0
+        self.scratch = built.case_folder(self)
 
     def binkd(self, name, options, config):
-        self.processes += 1
-        folder = self.scratch / ("%s%d" % (name, self.processes))
+        folder = built.case_folder(self)
         for sub in ("in", "out", "other"):
-            (folder / sub).mkdir(parents=True)
+            (folder / sub).mkdir()
         process = Binkd(folder, name, options, config(folder))
         self.addCleanup(process.stop)
         return process
@@ -180,14 +175,12 @@ class GuideExample:
 
 class OS2AndWindows(GuideExample, unittest.TestCase):
     def setUp(self):
-        if not ARGS.quorlix2:
-            self.skipTest("no OS/2 program given (--quorlix2)")
         super().setUp()
         self.c = self.scratch / "c"
         (self.c / "MAIL").mkdir(parents=True)
         program = self.c / "QUORLIX" / "BIN"
         program.mkdir(parents=True)
-        shutil.copy(ARGS.quorlix2, program / "QUORLIX2")
+        shutil.copy(QUORLIX2, program / "QUORLIX2")
         config = block_with("  fidozone  C:\\MAIL\\OUTBOUND")
         (program / "QUORLIX.CTL").write_bytes("".join(l + "\r\n" for l in config).encode())
 
@@ -216,12 +209,10 @@ class Unix(GuideExample, unittest.TestCase):
     FOLDERS = [("/var/spool/ftn", "ftn"), ("/opt/quorlix", "opt"), ("/var/log", "log")]
 
     def setUp(self):
-        if not ARGS.quorlix:
-            self.skipTest("no Unix program given (--quorlix)")
         super().setUp()
         for _, folder in self.FOLDERS:
             (self.scratch / folder).mkdir()
-        shutil.copy(ARGS.quorlix, self.scratch / "opt" / "quorlix")
+        shutil.copy(QUORLIX, self.scratch / "opt" / "quorlix")
         config = self.here(block_with("  fidozone  /var/spool/ftn/outbound"))
         (self.scratch / "opt" / "QUORLIX.CTL").write_text("".join(l + "\n" for l in config))
 
@@ -262,19 +253,7 @@ class Unix(GuideExample, unittest.TestCase):
                          (98, b"poll for 1:20 failed with exit code 98\n"))
 
 
-def main():
-    global ARGS, GUIDE
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--guide", required=True)
-    parser.add_argument("--quorlix2")
-    parser.add_argument("--quorlix")
-    ARGS, rest = parser.parse_known_args()
-    with open(ARGS.guide, "rb") as f:
-        GUIDE = f.read().decode("ascii").split("\r\n")
+if __name__ == "__main__":
     if not BINKD:
         raise SystemExit("binkd (Debian package binkd) is missing")
-    unittest.main(argv=[sys.argv[0]] + rest)
-
-
-if __name__ == "__main__":
-    main()
+    unittest.main()

@@ -140,7 +140,7 @@ void sysWriteConsole(const char* text, int length) {
     std::longjmp(exitJump, 1);
 }
 
-bool sysFindEntry(const char* path, bool matchDirectories) {
+bool entryExists(const char* path, bool matchDirectories) {
     checkPath("find", path);
     if (isRoot(path)) return matchDirectories;
     auto it = files.find(path);
@@ -148,7 +148,7 @@ bool sysFindEntry(const char* path, bool matchDirectories) {
     return matchDirectories || !it->second.directory;
 }
 
-bool sysMakeDir(const char* path) {
+bool makeDirectory(const char* path) {
     checkPath("mkdir", path);
     if (std::find(madeMeanwhile.begin(), madeMeanwhile.end(), path) != madeMeanwhile.end()) {
         files[path].directory = true;

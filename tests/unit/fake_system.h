@@ -1,4 +1,4 @@
-// An in-memory back-end: the same seam the DOS and OS/2 back-ends implement,
+// An in-memory back-end: the same seam every port's back-end implements,
 // over a small file system of named entries. The unit tests and the fuzz
 // targets both run the core on it. Every misuse of the seam (a handle used
 // after closing, a path longer than the core's buffers, an exit nobody waits

@@ -1,9 +1,12 @@
-// Expected console texts, spelled out once for the unit tests, and the form
-// paths and texts take on the port a test program is built for.
+// Expected console texts, from tests/cases/messages.txt (which the Python
+// tests read as well), and the form paths and texts take on the port a test
+// program is built for.
 #ifndef QUORLIX_TESTS_TEST_SUPPORT_H
 #define QUORLIX_TESTS_TEST_SUPPORT_H
 
 #include <string>
+
+#include "tests/cases/tables.h"
 
 #if defined(QUORLIX_PORT_POSIX)
 inline constexpr bool posix = true;
@@ -45,43 +48,38 @@ inline std::string native(std::string path) {
     return path;
 }
 
-inline const std::string banner = shown(
-    "\r\n\r\nQuorlix v0.02 (c) 2026 The Quorlix developers\r\n"
-    "An extended Vendry utility for Binkley-style mailers\r\n\r\n");
-inline const std::string usage = shown(
-    "\r\nInvalid command line detected!\r\n"
-    "Calling syntax for Quorlix:\r\n"
-    "\r\n     Quorlix <action> <flavour> <address>\r\n\r\n"
-    "Where: <action>  can be POLL\r\n"
-    "       <flavour> can be either CRASH, DIRECT, NORMAL, HOLD\r\n"
-    "       <address> can be any {abbreviated} 5d-Fido-Address\r\n"
-    "\r\n");
-inline const std::string illegalAddress =
-    shown("Illegal address detected!\r\nAt least the <net>/<node> info is needed.\r\n");
-inline const std::string configMissing = shown(
-    "Error while reading config file QUORLIX.CTL\r\n"
-    "Make sure that you have a valid config file\r\n");
-inline const std::string domainMissing = shown(
-    "ERROR!!\r\nSpecified domain not found in internal list.\r\n"
-    "Check your command line an Quorlix.Ctl.\r\n");
+inline const std::string banner = shown(cases::message("banner"));
+inline const std::string usage = shown(cases::message("usage"));
+inline const std::string illegalAddress = shown(cases::message("illegal address"));
+inline const std::string configMissing = shown(cases::message("no configuration"));
+inline const std::string domainMissing = shown(cases::message("unknown domain"));
 
+// A message of messages.txt with text in place of its one %s.
+inline std::string filled(const std::string& name, const std::string& text) {
+    std::string message = cases::message(name);
+    return message.replace(message.find("%s"), 2, text);
+}
+
+// The status line with rest, such as "Crash (1:2/3.0@)", in place of its
+// fields (from the first % to the closing parenthesis).
 inline std::string status(const std::string& rest) {
-    return shown("Command/Flavour : Poll / " + rest + "\r\n");
+    std::string line = cases::message("status");
+    size_t from = line.find('%');
+    return shown(line.replace(from, line.rfind(')') + 1 - from, rest));
 }
 
 // The poll file's messages, for a path in DOS form.
 inline std::string created(const std::string& path) {
-    return shown("Successfully created pollfile " + native(path) + "\r\n");
+    return shown(filled("created", native(path)));
 }
 inline std::string alreadyThere(const std::string& path) {
-    return shown("Done ... (file " + native(path) + " already exists)\r\n");
+    return shown(filled("already there", native(path)));
 }
 inline std::string notCreated(const std::string& path) {
-    return shown("Error while creating pollfile " + native(path) + "\r\n");
+    return shown(filled("not created", native(path)));
 }
 inline std::string noDirectory(const std::string& path) {
-    return shown("Unable to create outbound directory " + native(path) +
-                 " !!\r\nAborting ... (check your pathes)\r\n");
+    return shown(filled("no directory", native(path)));
 }
 
 // A run's console after the banner and the status line.

@@ -1,9 +1,9 @@
-// The Windows startup's argument vector, on the host: quorlixStart with
-// command lines and program file names as Windows hands them over, the two
-// KERNEL32 entries it reads faked here, and quorlixMain and exitProgram
-// replaced to catch what it builds.
-#include "core/driver.h"
-#include "platform/platform.h"
+// The Windows startup on the host: win32Start with command lines and
+// program file names as Windows hands them over, the two KERNEL32 entries it
+// reads faked here, and the shared start replaced to catch the argument text
+// and the program file the startup hands it (tests/unit/start_test.cpp
+// tests the start).
+#include "platform/start.h"
 #include "platform/win32/win32.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +13,18 @@
 #include <string>
 #include <vector>
 
-extern "C" [[noreturn]] void quorlixStart();
+extern "C" [[noreturn]] void win32Start();
 
 namespace {
 
 std::jmp_buf backToTest;
-std::vector<std::string> seenWords;
-bool endedWithNull = false;
-QInt seenExitCode = -1;
+
+// What the startup handed over; "(null)" for no program file.
+struct Handed {
+    std::string text;
+    std::string programFile;
+};
+Handed handed;
 
 std::vector<char> commandLine;
 // How the fake GetModuleFileNameA answers.
@@ -54,14 +58,8 @@ extern "C" DWORD WINAPI GetModuleFileNameA(HMODULE, LPSTR name, DWORD size) {
     return 0;
 }
 
-int quorlixMain(int argc, char** argv) {
-    seenWords.assign(argv, argv + argc);
-    endedWithNull = argv[argc] == nullptr;
-    return 42;
-}
-
-[[noreturn]] void exitProgram(QInt code) {
-    seenExitCode = code;
+extern "C" [[noreturn]] void startRunFromText(char* text, const char* programFile) {
+    handed = {text, programFile ? programFile : "(null)"};
     std::longjmp(backToTest, 1);
 }
 
@@ -69,53 +67,48 @@ namespace {
 
 const char* const installed = "C:\\Program Files\\Quorlix\\QUORLIXW.EXE";
 
-std::vector<std::string> wordsOf(const std::string& line, Module answer = Module::Fits) {
+Handed handedFor(const std::string& line, Module answer = Module::Fits) {
     commandLine.assign(line.begin(), line.end());
     commandLine.push_back('\0');
     moduleAnswer = answer;
     moduleFile = installed;
-    seenWords.clear();
-    endedWithNull = false;
-    seenExitCode = -1;
-    if (setjmp(backToTest) == 0) quorlixStart();
-    EXPECT_TRUE(endedWithNull);
-    EXPECT_EQ(seenExitCode, 42);   // quorlixMain's result goes to exitProgram
-    return seenWords;
+    handed = {"(not started)", "(not started)"};
+    if (setjmp(backToTest) == 0) win32Start();
+    return handed;
 }
 
-TEST(Win32Startup, ProgramNameSkippedArgumentsSplitOnBlanksAndTabs) {
-    using W = std::vector<std::string>;
+TEST(Win32Startup, ProgramNameSkippedTheRestIsTheArgumentText) {
     struct Case {
-        std::string line;
-        W words;
+        std::string line, text;
     } cases[] = {
         // As Explorer and cmd.exe hand over a path with blanks.
         {"\"C:\\Program Files\\Quorlix\\QUORLIXW.EXE\" POLL crash 2:240/5@fido",
-         W{installed, "POLL", "crash", "2:240/5@fido"}},
+         " POLL crash 2:240/5@fido"},
         // As typed, found through PATH.
-        {"QUORLIXW  POLL\th \t 1:2/3 ", W{installed, "POLL", "h", "1:2/3"}},
+        {"QUORLIXW  POLL\th \t 1:2/3 ", "  POLL\th \t 1:2/3 "},
         // A quoted name ends at its closing quote, as in Windows' own split.
-        {"\"C:\\A B\\QUORLIXW.EXE\"POLL c 1:2/3", W{installed, "POLL", "c", "1:2/3"}},
+        {"\"C:\\A B\\QUORLIXW.EXE\"POLL c 1:2/3", "POLL c 1:2/3"},
         // A quote that is never closed takes the whole line.
-        {"\"C:\\A B\\QUORLIXW.EXE POLL c 1:2/3", W{installed}},
+        {"\"C:\\A B\\QUORLIXW.EXE POLL c 1:2/3", ""},
         // After the name, quotes are ordinary characters.
-        {"QUORLIXW \"POLL crash\" x", W{installed, "\"POLL", "crash\"", "x"}},
-        {"QUORLIXW", W{installed}},
-        {"", W{installed}},
+        {"QUORLIXW \"POLL crash\" x", " \"POLL crash\" x"},
+        {"QUORLIXW", ""},
+        {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(wordsOf(c.line), c.words) << c.line;
+    for (const Case& c : cases) {
+        Handed h = handedFor(c.line);
+        EXPECT_EQ(h.text, c.text) << c.line;
+        EXPECT_EQ(h.programFile, installed) << c.line;
+    }
 }
 
-TEST(Win32Startup, ProgramFileNameThatDoesNotFitNamesNoUsableDirectory) {
-    // Whatever GetModuleFileNameA leaves, argv[0] ends in a separator
-    // further on than any directory the core takes (at most 253
-    // characters): it then reads QUORLIX.CTL from nowhere.
+TEST(Win32Startup, ProgramFileNameThatDoesNotFitNamesNoFile) {
+    // Whatever GetModuleFileNameA leaves, no file is named: the core then
+    // reads QUORLIX.CTL from nowhere.
     for (Module answer : {Module::CutWithNul, Module::CutWithoutNul, Module::Fails}) {
-        std::vector<std::string> words = wordsOf("QUORLIXW POLL c 1:2/3", answer);
-        ASSERT_EQ(words.size(), 4u);
-        const std::string& name = words[0];
-        EXPECT_GT(name.size(), 253u);
-        EXPECT_EQ(name.back(), '\\');
+        Handed h = handedFor("QUORLIXW POLL c 1:2/3", answer);
+        EXPECT_EQ(h.text, " POLL c 1:2/3");
+        EXPECT_EQ(h.programFile, "(null)");
     }
 }
 

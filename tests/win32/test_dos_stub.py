@@ -3,16 +3,16 @@
 to standard output and ends with exit code 255, as QUORLIX2.EXE's does, and
 nothing is made.
 
-Usage: test_dos_stub.py <QUORLIXW.EXE>
+CTest gives the program in QUORLIXW_EXE.
 """
 
-import sys
 import unittest
 
+from harness import built
 from harness.dosbox import Session
 from harness.texts import NEEDS_WINDOWS
 
-PROGRAM = None
+PROGRAM = built.program("QUORLIXW_EXE", "build/QUORLIXW.EXE")
 
 
 class UnderDos(unittest.TestCase):
@@ -29,5 +29,4 @@ class UnderDos(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = sys.argv[1]
-    unittest.main(argv=sys.argv[:1] + sys.argv[2:], verbosity=2)
+    unittest.main(verbosity=2)

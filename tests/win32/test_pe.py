@@ -4,14 +4,15 @@ i386 console program that asks for no Windows later than XP, importing only
 KERNEL32.DLL and from it exactly the eleven functions the back-end calls,
 by name.
 
-Usage: test_pe.py <QUORLIXW.EXE>
+CTest gives the program in QUORLIXW_EXE.
 """
 
 import struct
-import sys
 import unittest
 
-PROGRAM = None
+from harness import built
+
+PROGRAM = built.program("QUORLIXW_EXE", "build/QUORLIXW.EXE")
 
 KERNEL32_FUNCTIONS = {
     "GetStdHandle", "WriteFile", "FindFirstFileA", "FindClose", "CreateDirectoryA",
@@ -134,5 +135,4 @@ class Structure(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM = sys.argv[1]
-    unittest.main(argv=sys.argv[:1] + sys.argv[2:], verbosity=2)
+    unittest.main(verbosity=2)

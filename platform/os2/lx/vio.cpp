@@ -17,7 +17,10 @@ alignas(stack16Size) char stack16[stack16Size];
 
 APIRET16 VioWrtTTY(PCH pch, USHORT cb, HVIO hvio) {
     // The text must not cross a tile either: the callee sees one segment.
-    // The back-end writes one character at a time, so it never does.
+    // The back-end hands over one console text whole, from the buffer
+    // platform/format.cpp formats it into on the stack, and the stack is one
+    // 64 KB object on a 64 KB boundary (tools/elf2lx): one tile, so the text
+    // never crosses one.
     ULONG top = reinterpret_cast<ULONG>(stack16 + stack16Size - 4);
     return static_cast<APIRET16>(
         lxVioWrtTTY16(flatToTiled(reinterpret_cast<ULONG>(pch)), cb, hvio, flatToTiled(top)));

@@ -11,7 +11,7 @@
 //   BACKTEST EXIT <code>              exitProgram(code)
 //   BACKTEST ARGS ...                 the argument vector, one per line
 //   BACKTEST BYTES                    bytes function 06h cannot write
-//   BACKTEST MEM                      memcpy and memset of start.S
+//   BACKTEST MEM                      memcpy and memset of startup.S
 #include "core/driver.h"
 #include "platform/platform.h"
 

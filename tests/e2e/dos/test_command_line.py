@@ -11,13 +11,13 @@ import unittest
 
 from harness import built, tables
 from harness.dosbox import Session
+from harness.poll_cases import DOS
 from harness.texts import BANNER
 
 # DOS keeps 126 bytes of a command tail; what it does to a longer one is
 # the fault tests' (tests/faults).
-TAIL_LIMIT = 126
 CASES = [c for c in tables.command_line_cases()
-         if c.tail is not None and len(c.tail) <= TAIL_LIMIT]
+         if c.tail is not None and len(c.tail) <= DOS.argument_limit]
 
 
 class CommandLine(unittest.TestCase):

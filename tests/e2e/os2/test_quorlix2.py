@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """quorlix2 end to end: the real program under a pseudo-terminal.
 
-Each run gets a fresh folder: the program's own folder prog/ (its name is
-handed over as argv[0], so QUORLIX.CTL is looked for there), a folder c/
-mapped as drive C: of the stand-in, and the folder itself as the current
-directory. What reaches the screen is compared byte for byte, with the exit
-code; standard output and standard error must stay empty, since OS/2
-writes to the screen only.
+Each run gets a fresh folder (harness.built.case_folder): the program's own
+folder prog/ (its name is handed over as argv[0], so QUORLIX.CTL is looked
+for there), a folder c/ mapped as drive C: of the stand-in, and the folder
+itself as the current directory. What reaches the screen is compared byte
+for byte, with the exit code; standard output and standard error must stay
+empty, since OS/2 writes to the screen only.
 
-The case tables are those of every 32-bit program (harness.poll_cases),
-with the rows that name the program by another argv[0]: the command lines
-of tests/cases/command_line.txt, the configurations (among them each row
-of tests/cases/text_reader.txt that is read as one) and the poll files.
+The case tables are the end-to-end table of every program
+(harness.poll_cases) on the OS/2 port: the command lines of
+tests/cases/command_line.txt, the configurations (among them each row of
+tests/cases/text_reader.txt that is read as one) and the poll files. Its
+rows with a program folder of their own place the program file on drive C:
+and start it by its bare name.
 
 CTest gives the program in QUORLIX2 and, in QUORLIX_SCRATCH, a folder on a
 file system that keeps user extended attributes.
@@ -22,17 +24,12 @@ import unittest
 from pathlib import Path
 
 from harness import built, poll_cases, standin, terminal
-from harness.poll_cases import CONFIG, CONFIG_CASES, NODE, NODE_STATUS, OUT, POLL_CASES
+from harness.poll_cases import CONFIG, NODE, NODE_DONE, NODE_STATUS, OS2, OUT, Place
 from harness.texts import BANNER, NO_CONFIG, USAGE, created, status_text
 
 PROGRAM = built.program("QUORLIX2", "build/quorlix2")
 SCRATCH = None   # made afresh by setUpModule
 ARGV0 = b"prog/quorlix2"
-
-# OS/2 keeps 2047 bytes of argument text; what it does to a longer one is
-# the fault tests' (tests/faults).
-ARGUMENT_LIMIT = 2047
-COMMAND_LINE_CASES = poll_cases.fitting(poll_cases.COMMAND_LINE_CASES, ARGUMENT_LIMIT)
 
 
 def setUpModule():
@@ -50,18 +47,21 @@ def run_program(folder, words, argv0=ARGV0, program=None, cwd=None, on_terminal=
                         env=env, argv0=argv0, terminal=on_terminal)
 
 
-def install_program(path):
-    built.install(PROGRAM, path)
+def install_program(folder):
+    built.install(PROGRAM, folder / "quorlix2")
+
+
+def on_drive_c(folder):
+    """A program folder of a given length lies on drive C:."""
+    return "C:\\", folder / "c"
 
 
 class Quorlix2(unittest.TestCase):
-    count = 0
-
     def folder(self):
-        Quorlix2.count += 1
-        folder = SCRATCH / ("run%03d" % Quorlix2.count)
-        install_program(folder / "prog" / "quorlix2")
-        (folder / "c" / "mail").mkdir(parents=True)
+        """A fresh run folder with the program in prog/ and an empty c/MAIL."""
+        folder = built.case_folder(self, SCRATCH)
+        install_program(folder / "prog")
+        (folder / "c" / "MAIL").mkdir(parents=True)
         return folder
 
     def assertRun(self, run, screen, code):
@@ -72,34 +72,31 @@ class Quorlix2(unittest.TestCase):
     def run_cases(self, cases):
         for c in cases:
             with self.subTest(c.name):
-                folder = self.folder()
-                if c.config is not None:
-                    (folder / "prog" / "QUORLIX.CTL").write_bytes(c.config)
-                if c.setup:
-                    c.setup(folder)
+                place = Place(OS2, built.case_folder(self, SCRATCH))
+                where = place.prepare(c, install_program, on_drive_c)
                 if c.program:
-                    install_program(folder / c.program)
-                    run = run_program(folder, c.words, argv0=b"quorlix2", program=folder / c.program)
+                    # Started by its bare name: the program finds its own file.
+                    run = run_program(place.folder, c.words, argv0=b"quorlix2",
+                                      program=where / "quorlix2")
                 else:
-                    run = run_program(folder, c.words)
-                self.assertRun(run, c.screen, c.code)
-                if c.check:
-                    c.check(self, folder)
+                    run = run_program(place.folder, c.words)
+                self.assertEqual((run.stdout, run.stderr), (b"", b""))
+                place.check(self, c, run.screen, run.code)
 
     def test_command_line(self):
-        self.run_cases(COMMAND_LINE_CASES)
+        self.run_cases(poll_cases.command_line_cases(OS2))
 
     def test_configuration(self):
-        self.run_cases(CONFIG_CASES)
+        self.run_cases(poll_cases.cases(poll_cases.CONFIG_CASES, OS2))
 
     def test_poll_files(self):
-        self.run_cases(POLL_CASES)
+        self.run_cases(poll_cases.cases(poll_cases.POLL_CASES, OS2))
 
     def test_redirected_output_reaches_only_the_screen(self):
         # Standard output and error are files here, not the terminal.
         folder = self.folder()
         (folder / "prog" / "QUORLIX.CTL").write_bytes(CONFIG)
-        self.assertRun(run_program(folder, NODE), NODE_STATUS + created(OUT + b"\\0069002a.CLO"), 0)
+        self.assertRun(run_program(folder, NODE), NODE_DONE, 0)
         self.assertRun(run_program(folder, []), USAGE, 99)
 
     def test_without_a_terminal_the_run_goes_on(self):
@@ -108,7 +105,7 @@ class Quorlix2(unittest.TestCase):
         run = run_program(folder, [b"POLL", b"c", b"1:105/42.7"], on_terminal=False)
         self.assertEqual(run.code, 0)
         self.assertEqual((run.stdout, run.stderr), (b"", b""))
-        self.assertEqual((folder / "c/mail/OUT/0069002a.PNT/00000007.CLO").read_bytes(), b"")
+        self.assertEqual((folder / "c/MAIL/OUT/0069002a.PNT/00000007.CLO").read_bytes(), b"")
 
     def test_configuration_beside_the_program_however_started(self):
         # Through PATH a starter hands over the bare name, and a relative
@@ -133,7 +130,7 @@ class Quorlix2(unittest.TestCase):
                 flow = b"%04x%04x.CLO" % (105, int(address.split(b"/")[1]))
                 self.assertRun(run, status_text(b"Crash (%s.0@)" % address)
                                + created(OUT + b"\\" + flow), 0)
-                self.assertEqual((folder / "c/mail/OUT" / flow.decode()).read_bytes(), b"")
+                self.assertEqual((folder / "c/MAIL/OUT" / flow.decode()).read_bytes(), b"")
         self.assertFalse((folder / "c" / "DECOY").exists())
 
     def test_program_on_no_drive(self):
@@ -143,10 +140,11 @@ class Quorlix2(unittest.TestCase):
         # such file is, whatever the starter handed over.
         folder = self.folder()
         (folder / "prog" / "QUORLIX.CTL").write_bytes(CONFIG)
-        (folder / "c" / "mail" / "QUORLIX.CTL").write_bytes(CONFIG)
+        (folder / "c" / "MAIL" / "QUORLIX.CTL").write_bytes(CONFIG)
         run = run_program(folder, NODE, argv0=bytes(folder / "prog" / "quorlix2"),
-                          cwd=folder / "c" / "mail")
+                          cwd=folder / "c" / "MAIL")
         self.assertRun(run, NODE_STATUS + NO_CONFIG, 1)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

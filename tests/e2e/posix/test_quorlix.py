@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """quorlix end to end: the real Unix program on real files.
 
-Each run gets a fresh folder: prog/ holds a copy of the program (it reads
-QUORLIX.CTL beside its own file), mail/ the outbound bases, and the folder
-itself is the current directory. Every run is started as cron starts a job:
-in a session of its own without a terminal, standard input from /dev/null,
-standard output and error caught. The output is compared byte for byte
-(LF line ends), with the exit code and the tree the run made.
+Each run gets a fresh folder (harness.built.case_folder): prog/ holds a copy
+of the program (it reads QUORLIX.CTL beside its own file), c/MAIL/ the
+outbound bases, and the folder itself is the current directory. Every run
+is started as cron starts a job: in a session of its own without a
+terminal, standard input from /dev/null, standard output and error caught.
+The output is compared byte for byte (LF line ends), with the exit code and
+the tree the run made.
 
-The command lines are the rows of the case tables of every 32-bit program
-(harness.poll_cases); the poll files and configurations are this system's.
+The case tables are the end-to-end table of every program
+(harness.poll_cases) on the Unix port: the command lines of
+tests/cases/command_line.txt (the empty words too, which Unix hands over),
+the configurations and the poll files.
 
 CTest gives the program in QUORLIX and a scratch folder in QUORLIX_SCRATCH;
 the argument names the tests to run:
@@ -27,10 +30,9 @@ import sys
 import unittest
 from pathlib import Path
 
-from harness import built, poll_cases, tables, terminal, texts
-from harness.poll_cases import NODE, NODE_STATUS, Case, all_of, unchanged
-from harness.texts import (NO_CONFIG, UNKNOWN_DOMAIN, already_there, created, no_directory,
-                           not_created, status_text, unix)
+from harness import built, poll_cases, terminal, texts
+from harness.poll_cases import CONFIG, NODE, NODE_STATUS, POSIX, Place
+from harness.texts import NO_CONFIG, UNKNOWN_DOMAIN, already_there, status_text
 
 PROGRAM = built.program("QUORLIX", "build/quorlix")
 SCRATCH = None    # made afresh by setUpModule
@@ -43,223 +45,74 @@ def setUpModule():
     SCRATCH = Path(built.scratch("QUORLIX_SCRATCH", "build/tests/e2e/posix/scratch"))
 
 
-BANNER = unix(texts.BANNER)
-NODE_DONE = NODE_STATUS + created(b"<top>/mail/out/0069002a.clo")
-
-
-def run(folder, words, argv0=b"prog/quorlix", program=None, env=None, cwd=None):
+def run(folder, words, argv0=b"prog/quorlix", program=None, env=None, cwd=None, prefix=()):
     """One run of program (by default the folder's copy) as cron starts
-    one: a session of its own without a terminal, input from /dev/null."""
+    one: a session of its own without a terminal, input from /dev/null.
+    prefix: a command that starts the program, such as an emulator."""
     if env is None:
         env = {"PATH": "/usr/bin:/bin", "HOME": str(folder), "LOGNAME": "root", "SHELL": "/bin/sh"}
     return terminal.run(program or folder / "prog" / "quorlix", words, cwd=cwd or folder, env=env,
-                        argv0=argv0, terminal=False, timeout=RUN_TIMEOUT)
+                        argv0=argv0, terminal=False, timeout=RUN_TIMEOUT, prefix=prefix)
 
 
-# The configuration of most runs: an absolute base, and a second one with
-# lower-case letters and a trailing slash (<top>: the run's folder).
-CONFIG = (b"; domain     outbound base\n"
-          b"alphanet     <top>/mail/out\r\n"
-          b"% a comment line\n"
-          b"betanet      <top>/mail/Beta/\n")
-KEPT = b"^/mail/out/00000001.pkt\nmail to send\n"
+def install_program(folder):
+    shutil.copy(PROGRAM, folder / "quorlix")
 
 
-def case(name, words, screen, code, config=CONFIG, setup=None, check=None):
-    """A row of poll_cases' kind with this system's configuration by
-    default: the words, what the run writes after the banner (the
-    programs' CR LF texts; <top> for the folder), the exit code; a
-    configuration (None: none), a setup and checks of the folder
-    afterwards."""
-    return Case(name, words, screen, code, config=config, setup=setup, check=check)
-
-
-def empty_file(relative):
-    """poll_cases.empty_file, and no symlink in its place."""
-    def check(test, folder):
-        test.assertFalse((folder / relative).is_symlink(), "%s is a symlink" % relative)
-    return all_of(poll_cases.empty_file(relative), check)
-
-
-def tree(*relatives):
-    """Exactly these entries below mail/ (links not followed)."""
-    def check(test, folder):
-        found = sorted(str(p.relative_to(folder)) for p in (folder / "mail").rglob("*"))
-        test.assertEqual(found, sorted(relatives))
-    return check
-
-
-def fill(folder, data):
-    """<top> in a configuration or an expected text stands for the run's
-    folder."""
-    return data.replace(b"<top>", str(folder).encode())
-
-
-def make(relative, content=None, directory=False, link=None):
-    """poll_cases.make with <top> filled in the content, or a symlink to
-    link."""
-    def setup(folder):
-        if link is None:
-            poll_cases.make(relative, None if content is None else fill(folder, content),
-                            directory=directory)(folder)
-            return
-        path = folder / relative
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.symlink_to(link)
-    return setup
-
-
-def long_base(n):
-    """A relative base of exactly n characters in two components."""
-    return "a" * 200 + "/" + "b" * (n - 201)
-
-
-# The command lines of every 32-bit program, whose texts and numbers are
-# the same here; each run ends before any file is looked at, or at the
-# missing configuration. Unix hands every word over as it stands, an empty
-# one and one of thousands of bytes too.
-COMMAND_LINE_CASES = poll_cases.COMMAND_LINE_CASES + [
-    case(c.name, c.words, c.screen(32), c.code(), config=None)
-    for c in tables.command_line_cases() if c.tail is None
-]
-
-OUT = b"<top>/mail/out"
-BETA = b"<top>/mail/Beta"
-
-POLL_CASES = [
-    case("created", [b"POLL", b"crash", b"1:105/42"], NODE_DONE, 0,
-         check=all_of(empty_file("mail/out/0069002a.clo"),
-                      tree("mail/out", "mail/out/0069002a.clo"))),
-    case("already there, every byte kept", [b"POLL", b"crash", b"1:105/42"],
-         NODE_STATUS + already_there(OUT + b"/0069002a.clo"), 0,
-         setup=make("mail/out/0069002a.clo", KEPT), check=unchanged("mail/out/0069002a.clo", KEPT)),
-    # Unix names are case-sensitive: another program's upper-case name is
-    # another file, left alone.
-    case("an upper-case twin is another file", [b"POLL", b"crash", b"1:105/42"], NODE_DONE, 0,
-         setup=make("mail/out/0069002A.CLO", KEPT),
-         check=all_of(unchanged("mail/out/0069002A.CLO", KEPT),
-                      empty_file("mail/out/0069002a.clo"))),
-    case("a point", [b"POLL", b"h", b"1:105/42.7"],
-         status_text(b"Hold (1:105/42.7@)") + created(OUT + b"/0069002a.pnt/00000007.hlo"), 0,
-         check=empty_file("mail/out/0069002a.pnt/00000007.hlo")),
-    case("secondary domain's point, base as written", [b"POLL", b"dir", b"21:1/100.3@betanet"],
-         status_text(b"Direct (21:1/100.3@BETANET)")
-         + created(BETA + b".015/00010064.pnt/00000003.dlo"), 0,
-         check=all_of(empty_file("mail/Beta.015/00010064.pnt/00000003.dlo"),
-                      tree("mail/Beta.015", "mail/Beta.015/00010064.pnt",
-                           "mail/Beta.015/00010064.pnt/00000003.dlo"))),
-    case("secondary domain, abbreviated", [b"POLL", b"n", b"21:1/100@bet"],
-         status_text(b"Normal (21:1/100.0@BET)") + created(BETA + b".015/00010064.flo"), 0,
-         check=empty_file("mail/Beta.015/00010064.flo")),
-    case("long zone extension kept", [b"POLL", b"n", b"4096:65535/255@betanet"],
-         status_text(b"Normal (4096:65535/255.0@BETANET)") + created(BETA + b".1000/ffff00ff.flo"),
-         0, check=empty_file("mail/Beta.1000/ffff00ff.flo")),
-    case("negative zone", [b"POLL", b"n", b"-1:1/2@betanet"],
-         status_text(b"Normal (-1:1/2.0@BETANET)") + created(BETA + b".ffffffff/00010002.flo"), 0,
-         check=empty_file("mail/Beta.ffffffff/00010002.flo")),
-    case("relative base, from the current directory", [b"POLL", b"c", b"1:105/42"],
-         NODE_STATUS + created(b"mail/out/0069002a.clo"), 0,
-         config=b"alphanet mail/out\n", check=empty_file("mail/out/0069002a.clo")),
-    case("outbound through a symlink", [b"POLL", b"c", b"1:105/42"], NODE_DONE, 0,
-         setup=all_of(make("mail/real", directory=True), make("mail/out", link="real")),
-         check=all_of(empty_file("mail/real/0069002a.clo"),
-                      tree("mail/out", "mail/real", "mail/real/0069002a.clo"))),
-    case("domain not in the table", [b"POLL", b"c", b"5:1/1@deltanet"],
-         status_text(b"Crash (5:1/1.0@DELTANET)") + UNKNOWN_DOMAIN, 97, check=tree()),
-    case("outbound parent missing", [b"POLL", b"c", b"1:105/42"],
-         NODE_STATUS + no_directory(b"<top>/mail/nosuch/out"), 2,
-         config=b"alphanet <top>/mail/nosuch/out\n", check=tree()),
-    case("ordinary file named as the outbound", [b"POLL", b"c", b"1:105/42.7"],
-         status_text(b"Crash (1:105/42.7@)") + no_directory(OUT + b"/0069002a.pnt"), 2,
-         setup=make("mail/out", KEPT), check=unchanged("mail/out", KEPT)),
-    case("directory named as the flow file", [b"POLL", b"c", b"1:105/42"],
-         NODE_STATUS + not_created(OUT + b"/0069002a.clo"), 3,
-         setup=make("mail/out/0069002a.clo", directory=True),
-         check=tree("mail/out", "mail/out/0069002a.clo")),
-    case("a symlink to nothing as the flow file: never followed", [b"POLL", b"c", b"1:105/42"],
-         NODE_STATUS + not_created(OUT + b"/0069002a.clo"), 3,
-         setup=make("mail/out/0069002a.clo", link="../elsewhere"),
-         check=tree("mail/out", "mail/out/0069002a.clo")),
-    # 253 characters at most: a piece that does not fit is not appended.
-    case("zone extension past 253 characters", [b"POLL", b"c", b"-1:1/2@b"],
-         status_text(b"Crash (-1:1/2.0@B)") + no_directory(b"x" * 247), 2,
-         config=b"alphanet mail/out\nb " + b"x" * 247 + b"\n", check=tree()),
-    case("flow file past 253 characters", [b"POLL", b"n", b"1:105/42"],
-         status_text(b"Normal (1:105/42.0@)")
-         + not_created(long_base(241).encode() + b"/0069002a.f"), 3,
-         config=b"a " + long_base(241).encode() + b"\n",
-         setup=make(long_base(241), directory=True)),
-    case("flow file of exactly 253 characters", [b"POLL", b"n", b"1:105/42"],
-         status_text(b"Normal (1:105/42.0@)")
-         + created(long_base(240).encode() + b"/0069002a.flo"), 0,
-         config=b"a " + long_base(240).encode() + b"\n",
-         setup=make(long_base(240), directory=True),
-         check=empty_file(long_base(240) + "/0069002a.flo")),
-]
-
-CONFIG_CASES = [
-    case("configuration only in the current directory", NODE, NODE_STATUS + NO_CONFIG, 1,
-         config=None, setup=make("QUORLIX.CTL", CONFIG), check=tree()),
-    case("quorlix.ctl where QUORLIX.CTL is missing", NODE,
-         NODE_STATUS + created(b"<top>/mail/low/0069002a.clo"), 0, config=None,
-         setup=make("prog/quorlix.ctl", b"alphanet <top>/mail/low\n"),
-         check=empty_file("mail/low/0069002a.clo")),
-    case("QUORLIX.CTL before quorlix.ctl", NODE, NODE_DONE, 0,
-         setup=make("prog/quorlix.ctl", b"alphanet <top>/mail/low\n"),
-         check=tree("mail/out", "mail/out/0069002a.clo")),
-]
+def by_host_name(folder):
+    """A program folder of a given length is named by its host path."""
+    return str(folder) + "/", folder
 
 
 class Folders(unittest.TestCase):
-    count = 0
-
     def folder(self):
-        Folders.count += 1
-        folder = SCRATCH / ("run%03d" % Folders.count)
-        (folder / "prog").mkdir(parents=True)
-        (folder / "mail").mkdir()
-        shutil.copy(PROGRAM, folder / "prog" / "quorlix")
-        return folder
+        """A run's folder with the program in prog/ and an empty c/MAIL."""
+        place = Place(POSIX, built.case_folder(self, SCRATCH))
+        place.prepare(poll_cases.FOLDER_ONLY, install_program)
+        return place
 
     def poll_folder(self):
-        folder = self.folder()
-        (folder / "prog" / "QUORLIX.CTL").write_bytes(fill(folder, CONFIG))
-        # An unrelated configuration where the run is started: never read.
-        (folder / "QUORLIX.CTL").write_bytes(fill(folder, b"alphanet <top>/mail/wrong\n"))
-        return folder
+        """A run's folder with the table's configuration beside the
+        program, and an unrelated one, never read, where the run is
+        started."""
+        place = self.folder()
+        place.write_config("prog/QUORLIX.CTL", CONFIG)
+        place.write_config("QUORLIX.CTL", b"alphanet C:\\MAIL\\WRONG\n")
+        return place
 
-    def assertRun(self, folder, got, screen, code):
-        """What the run wrote after the banner (<top>: the folder), its exit
-        code, and nothing on standard error."""
-        self.assertEqual(got.stdout, BANNER + unix(fill(folder, screen)))
+    def assertRun(self, place, got, screen, code):
+        """What the run wrote after the banner (a text of the table), its
+        exit code, and nothing on standard error."""
+        self.assertEqual(got.stdout, place.text(texts.BANNER + screen))
         self.assertEqual((got.code, got.stderr), (code, b""))
 
-    def assertPolled(self, folder, got):
-        self.assertRun(folder, got, NODE_DONE, 0)
-        self.assertEqual(sorted(p.name for p in (folder / "mail").iterdir()), ["out"])
+    def assertPolled(self, place, got):
+        self.assertRun(place, got, poll_cases.NODE_DONE, 0)
+        self.assertEqual(sorted(p.name for p in (place.folder / "c" / "MAIL").iterdir()), ["OUT"])
 
 
 class Quorlix(Folders):
     def run_cases(self, cases):
         for c in cases:
             with self.subTest(c.name):
-                folder = self.folder()
-                if c.config is not None:
-                    (folder / "prog" / "QUORLIX.CTL").write_bytes(fill(folder, c.config))
-                if c.setup:
-                    c.setup(folder)
-                self.assertRun(folder, run(folder, c.words), c.screen, c.code)
-                if c.check:
-                    c.check(self, folder)
+                place = Place(POSIX, built.case_folder(self, SCRATCH))
+                where = place.prepare(c, install_program, by_host_name)
+                if c.program:
+                    got = run(place.folder, c.words, argv0=where / "quorlix",
+                              program=where / "quorlix")
+                else:
+                    got = run(place.folder, c.words)
+                self.assertEqual(got.stderr, b"")
+                place.check(self, c, got.stdout, got.code)
 
     def test_command_line(self):
-        self.run_cases(COMMAND_LINE_CASES)
+        self.run_cases(poll_cases.command_line_cases(POSIX))
 
     def test_poll_files(self):
-        self.run_cases(POLL_CASES)
+        self.run_cases(poll_cases.cases(poll_cases.POLL_CASES, POSIX))
 
     def test_configuration(self):
-        self.run_cases(CONFIG_CASES)
+        self.run_cases(poll_cases.cases(poll_cases.CONFIG_CASES, POSIX))
 
     def test_the_configuration_beside_the_program_file(self):
         """However the program is started, it reads the QUORLIX.CTL beside
@@ -272,14 +125,15 @@ class Quorlix(Folders):
             ("through PATH", "quorlix", "<top>/prog", None),
             ("symlink in another folder", "bin/quorlix", None, None),
             ("symlink through PATH", "quorlix", "<top>/bin", None),
-            ("from another directory", "../prog/quorlix", None, "mail"),
+            ("from another directory", "../prog/quorlix", None, "c"),
         ]
         for name, argv0, path, cwd in starts:
             with self.subTest(name):
-                folder = self.poll_folder()
+                place = self.poll_folder()
+                folder = place.folder
                 (folder / "bin").mkdir()
                 (folder / "bin" / "quorlix").symlink_to("../prog/quorlix")
-                (folder / "bin" / "QUORLIX.CTL").write_bytes(fill(folder, b"alphanet <top>/mail/bin\n"))
+                place.write_config("bin/QUORLIX.CTL", b"alphanet C:\\MAIL\\BIN\n")
                 argv0 = argv0.replace("<top>", str(folder))
                 env = {"HOME": str(folder), "PATH": "%s:/usr/bin:/bin" % (path or "/nonexistent")
                        .replace("<top>", str(folder))}
@@ -287,39 +141,14 @@ class Quorlix(Folders):
                 program = shutil.which(argv0, path=env["PATH"]) if "/" not in argv0 else argv0
                 got = run(folder, NODE, argv0=argv0, program=program, env=env,
                           cwd=folder / cwd if cwd else None)
-                self.assertPolled(folder, got)
-
-    def test_program_folder_too_long_reads_nothing_else(self):
-        """A program folder that leaves room for QUORLIX.CTL in 253
-        characters is read; one character more, and nothing is read, not
-        even the configuration in the current directory."""
-        for extra, expected in ((0, "made"), (1, "refused"), (300, "refused")):
-            with self.subTest(extra=extra):
-                folder = self.poll_folder()
-                # The program folder's name and its last '/': 242 + extra
-                # characters, in components of at most 200.
-                left, relative = 242 + extra - len(str(folder)) - 2, ""
-                while left > 200:
-                    relative += "p" * 199 + "/"
-                    left -= 200
-                deep = folder / (relative + "p" * left)
-                deep.mkdir(parents=True)
-                self.assertEqual(len(str(deep)) + 1, 242 + extra)
-                shutil.move(str(folder / "prog" / "quorlix"), str(deep / "quorlix"))
-                shutil.copy(folder / "prog" / "QUORLIX.CTL", deep / "QUORLIX.CTL")
-                got = run(folder, NODE, argv0=deep / "quorlix", program=deep / "quorlix")
-                if expected == "made":
-                    self.assertPolled(folder, got)
-                else:
-                    self.assertEqual(got.stdout, BANNER + unix(NODE_STATUS + NO_CONFIG))
-                    self.assertEqual(got.code, 1)
-                    self.assertEqual(list((folder / "mail").iterdir()), [])
+                self.assertPolled(place, got)
 
     def test_cron_catches_every_message(self):
         """A crontab line as cron runs it: /bin/sh -c, no terminal, a bare
         environment, the home directory as current directory; the output
         mailed (here: caught) and appended to a log with >>."""
-        folder = self.poll_folder()
+        place = self.poll_folder()
+        folder = place.folder
         program = folder / "prog" / "quorlix"
         log = folder / "quorlix.log"
         for line in ("%s POLL crash 1:105/42" % program,
@@ -327,13 +156,12 @@ class Quorlix(Folders):
                      "%s POLL crash 5:1/1@deltanet >> %s 2>&1" % (program, log)):
             got = run(folder, ["-c", line], argv0="/bin/sh", program="/bin/sh")
             if ">>" not in line:
-                self.assertPolled(folder, got)
+                self.assertPolled(place, got)
             else:
                 self.assertEqual(got.stdout + got.stderr, b"")
-        path = b"%s/mail/out/0069002a.clo" % bytes(folder)
-        self.assertEqual(log.read_bytes(),
-                         BANNER + unix(NODE_STATUS + already_there(path))
-                         + BANNER + unix(status_text(b"Crash (5:1/1.0@DELTANET)") + UNKNOWN_DOMAIN))
+        self.assertEqual(log.read_bytes(), place.text(
+            texts.BANNER + NODE_STATUS + already_there(poll_cases.NODE_FLOW)
+            + texts.BANNER + status_text(b"Crash (5:1/1.0@DELTANET)") + UNKNOWN_DOMAIN))
 
 
 class WithoutProc(Folders):
@@ -348,7 +176,8 @@ class WithoutProc(Folders):
             self.skipTest("needs unshare --mount (root) and bash")
         for argv0, polled in (("prog/quorlix", True), ("quorlix", False)):
             with self.subTest(argv0=argv0):
-                folder = self.poll_folder()
+                place = self.poll_folder()
+                folder = place.folder
                 # A private mount namespace in which /proc is gone; bash
                 # starts the program under the name argv0.
                 inside = ["--mount", "--propagation", "private", "bash", "-c",
@@ -357,9 +186,9 @@ class WithoutProc(Folders):
                 got = run(folder, inside + [argv0, folder / "prog" / "quorlix"] + NODE,
                           argv0="unshare", program=unshare, env=env)
                 if polled:
-                    self.assertPolled(folder, got)
+                    self.assertPolled(place, got)
                 else:
-                    self.assertRun(folder, got, NODE_STATUS + NO_CONFIG, 1)
+                    self.assertRun(place, got, NODE_STATUS + NO_CONFIG, 1)
 
 
 class StaticProgram(Folders):
@@ -387,7 +216,7 @@ class StaticProgram(Folders):
         strace = shutil.which("strace")
         if not strace:
             self.skipTest("strace (Debian package strace) is missing")
-        folder = self.poll_folder()
+        folder = self.poll_folder().folder
         trace = folder.parent / (folder.name + ".trace")
         got = run(folder, ["-o", trace, folder / "prog" / "quorlix", "POLL", "c", "1:105/42.7"],
                   argv0=strace, program=strace)

@@ -1,29 +1,28 @@
 #!/usr/bin/env python3
 """QUORLIXW.EXE end to end: the real program under Wine.
 
-The runs are the case tables every 32-bit program runs (harness.poll_cases),
-table by table, plus the rows only Windows has. Each run gets a fresh folder:
-the program's own folder prog/ (the program is copied there and started by
-its host path, which Wine hands over as a Z: name), a folder c/, and the
-folder itself as the current directory. Wine's drive C: holds Windows itself,
-so the tables' drive C: is Wine's M: here, mapped to the run's c/ folder.
-Everything the program writes goes to its standard output, which is compared
-byte for byte, with the exit code and the files made; standard error must
-stay empty.
+The runs are the end-to-end table of every program (harness.poll_cases) on
+the Windows port, table by table. Each run gets a fresh folder
+(harness.built.case_folder): the program's own folder prog/ (the program is
+copied there and started by its host path, which Wine hands over as a Z:
+name), a folder c/, and the folder itself as the current directory. Wine's
+drive C: holds Windows itself, so the tables' drive C: is Wine's M: here,
+mapped to the run's c/ folder. Everything the program writes goes to its
+standard output, which is compared byte for byte, with the exit code and
+the files made; standard error must stay empty.
 
 The guide's own Windows batch file, POLLW.CMD, is run as shown under Wine's
 cmd.exe, from the folders the guide names on drive C:.
 
 All runs share one private Wine prefix, made at the start in the build
 tree and removed at the end. Without Wine the suite reports itself skipped
-(exit 77).
+(exit 77), and so it does when a row could not run here.
 
-Usage: test_quorlixw.py --program build/QUORLIXW.EXE
-                        --scratch <folder on a file system with user xattrs>
-                        --prefix <folder for the Wine prefix>
+CTest gives the program in QUORLIXW_EXE, in QUORLIX_SCRATCH a folder on a
+file system that keeps user extended attributes, and in QUORLIX_WINEPREFIX
+the folder for the Wine prefix.
 """
 
-import argparse
 import dataclasses
 import os
 import shutil
@@ -33,27 +32,25 @@ import sys
 import tempfile
 import unittest
 from pathlib import Path
-from typing import Callable, Optional
 
-from harness import guide, poll_cases, standin
-from harness.built import TOP
-from harness.poll_cases import (CONFIG, MAIL, NODE, NODE_STATUS, Case, all_of, empty_file, make,
-                                nothing_below, unchanged)
-from harness.texts import (BANNER, ILLEGAL_ADDRESS, NO_CONFIG, UNKNOWN_DOMAIN, USAGE,
-                           already_there, created, no_directory, not_created, status_text)
+from harness import built, guide, poll_cases, standin
+from harness.poll_cases import CONFIG, KEPT, NODE, NODE_DONE, WIN32, Place
+from harness.texts import (BANNER, ILLEGAL_ADDRESS, NO_CONFIG, UNKNOWN_DOMAIN, USAGE, created,
+                           no_directory, not_created, status_text)
 
-ARGS = None
+PROGRAM = built.program("QUORLIXW_EXE", "build/QUORLIXW.EXE")
+SCRATCH = None         # made afresh by main
+PREFIX = None          # the Wine prefix, made by main
 SKIPPED = 77
 RUN_TIMEOUT = 60       # seconds; a run takes far less, this only bounds a hang
 PREFIX_TIMEOUT = 600   # making a Wine prefix is slow on a small machine
-DRIVE = "M"            # stands for the tables' drive C:
 
 
 def wine_environment(extra=None):
     # No display: nothing may open a window or wait for one.
     env = {k: v for k, v in os.environ.items()
            if not k.startswith("WINE") and k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env.update(WINEPREFIX=ARGS.prefix, WINEDEBUG="-all",
+    env.update(WINEPREFIX=PREFIX, WINEDEBUG="-all",
                # Mono and Gecko are never needed and never fetched.
                WINEDLLOVERRIDES="mscoree,mshtml=",
                # Words in UTF-8, which Wine turns into the ANSI code page
@@ -99,197 +96,62 @@ def windows_name(path):
     return "Z:" + str(path).replace("/", "\\")
 
 
-def on_drive(text):
-    """A text of the shared tables with their drive C: as the drive here."""
-    if text is None:
-        return None
-    return text.replace(b"C:\\", DRIVE.encode() + b":\\").replace(
-        b"c:\\", DRIVE.lower().encode() + b":\\")
+def by_windows_name(folder):
+    """A program folder of a given length lies below the run's folder,
+    named through drive Z:."""
+    return windows_name(folder) + "\\", folder
 
 
-def on_drive_case(c):
-    return dataclasses.replace(c, words=[on_drive(w) for w in c.words], screen=on_drive(c.screen),
-                               config=on_drive(c.config))
-
-
-def only_made(relative):
-    """The flow file is there, empty, and nothing else was made below c/."""
-    def check(test, folder):
-        empty_file(relative)(test, folder)
-        made = sorted(str(p.relative_to(folder)) for p in (folder / "c").rglob("*"))
-        parents = ["/".join(relative.split("/")[:n]) for n in range(2, relative.count("/") + 2)]
-        test.assertEqual(made, sorted(parents))
-    return check
-
-
-def attrib(flags, relative):
-    """Sets attributes with Windows' own tool, as a sysop would."""
-    def setup(folder):
-        run = wine(["attrib", flags, windows_name(folder / relative)], cwd=folder)
-        assert run.code == 0, (flags, relative, run.code, run.stderr)
-    return setup
-
-
-def padding(length):
-    """Folder names of P, joined by "/", exactly length characters."""
-    parts = []
-    while length > 200:
-        parts.append("P" * 100)
-        length -= 101
-    return "/".join(parts + ["P" * length])
-
-
-M_OUT = DRIVE.encode() + b":\\MAIL\\OUT"
-BLANKS = "Quorlix dir/bin dir"
-HOLD_STATUS = status_text(b"Hold (1:105/42.0@)")
-
-WINDOWS_CASES = [
-    # Both separators in the names read from QUORLIX.CTL; one trailing one
-    # is taken off.
-    Case("base with / separators", [b"POLL", b"c", b"1:105/42.7"],
-         status_text(b"Crash (1:105/42.7@)")
-         + created(DRIVE.encode() + b":/MAIL/OUT\\0069002a.PNT\\00000007.CLO"), 0,
-         config=b"alphanet m:/mail/out/\r\n",
-         check=empty_file("c/mail/OUT/0069002a.PNT/00000007.CLO")),
-    Case("hidden flow file, attrib +h", [b"POLL", b"h", b"1:105/42"],
-         HOLD_STATUS + not_created(M_OUT + b"\\0069002a.HLO"), 3,
-         setup=all_of(make("c/mail/OUT/0069002a.HLO", MAIL),
-                      attrib("+h", "c/mail/OUT/0069002a.HLO")),
-         check=unchanged("c/mail/OUT/0069002a.HLO", MAIL)),
-    Case("system flow file", [b"POLL", b"h", b"1:105/42"],
-         HOLD_STATUS + not_created(M_OUT + b"\\0069002a.HLO"), 3,
-         setup=make("c/mail/OUT/0069002a.HLO", MAIL, attributes=standin.SYSTEM),
-         check=unchanged("c/mail/OUT/0069002a.HLO", MAIL)),
-    Case("read-only flow file, attrib +r", NODE,
-         NODE_STATUS + already_there(M_OUT + b"\\0069002a.CLO"), 0,
-         setup=all_of(make("c/mail/OUT/0069002a.CLO", MAIL),
-                      attrib("+r", "c/mail/OUT/0069002a.CLO")),
-         check=unchanged("c/mail/OUT/0069002a.CLO", MAIL)),
-]
-
-
-@dataclasses.dataclass
-class ProgramCase(Case):
-    """A row that places the program itself: program(folder) gives its
-    folder relative to the run's folder, or None when the run's own is too
-    long for the row; through_path starts it as typed through cmd.exe,
-    found by PATH; config_here puts a QUORLIX.CTL naming another outbound
-    into the current directory, which must not be read."""
-    program: Optional[Callable] = None
-    through_path: bool = False
-    config_here: bool = False
-
-
-def program_folder_of(length):
-    """The folder, below the run's, whose Windows name with its closing
-    backslash is length characters long; None when the run's own is longer."""
-    def program(folder):
-        rest = length - len(windows_name(folder) + "\\") - 1
-        return padding(rest) if rest > 0 else None
-    return program
-
-
-NODE_CREATED = NODE_STATUS + created(M_OUT + b"\\0069002a.CLO")
-
-PROGRAM_CASES = [
-    ProgramCase("program path with blanks", NODE, NODE_CREATED, 0,
-                program=lambda folder: BLANKS, check=only_made("c/mail/OUT/0069002a.CLO")),
-    ProgramCase("started through PATH, QUORLIX.CTL in the current directory", NODE,
-                NODE_CREATED, 0, program=lambda folder: BLANKS, through_path=True,
-                config_here=True, check=only_made("c/mail/OUT/0069002a.CLO")),
-    ProgramCase("program folder of 242 characters", NODE, NODE_CREATED, 0,
-                program=program_folder_of(242), check=only_made("c/mail/OUT/0069002a.CLO")),
-    ProgramCase("program folder of 243 characters", NODE, NODE_STATUS + NO_CONFIG, 1,
-                program=program_folder_of(243), config_here=True,
-                check=nothing_below("c/mail")),
-    ProgramCase("program folder longer than 253 characters", NODE, NODE_STATUS + NO_CONFIG, 1,
-                program=program_folder_of(300), config_here=True,
-                check=nothing_below("c/mail")),
-]
-
-DECOY = b"alphanet " + DRIVE.encode() + b":\\MAIL\\DECOY\r\n"
-DEFAULT_CONFIG = on_drive(CONFIG)
-COMMAND_LINE_CASES = poll_cases.COMMAND_LINE_CASES
+def install_program(folder):
+    shutil.copyfile(PROGRAM, folder / "QUORLIXW.EXE")
 
 
 class QuorlixW(unittest.TestCase):
-    count = 0
-
-    def folder(self):
-        """A fresh run folder, drive M: mapped to its c/."""
-        QuorlixW.count += 1
-        folder = Path(ARGS.scratch) / ("run%03d" % QuorlixW.count)
-        shutil.rmtree(folder, ignore_errors=True)
-        (folder / "c" / "mail").mkdir(parents=True)
-        drive = Path(ARGS.prefix) / "dosdevices" / (DRIVE.lower() + ":")
+    def place(self):
+        """A fresh run folder, drive M: mapped to its c/; attrib sets
+        attributes with Windows' own tool, as a sysop would."""
+        folder = built.case_folder(self, SCRATCH)
+        drive = Path(PREFIX) / "dosdevices" / (WIN32.drive.decode().lower() + ":")
         if drive.is_symlink():
             drive.unlink()
         drive.symlink_to(folder / "c")
-        return folder
 
-    def install(self, folder, program, config):
-        """The program in folder/program with its QUORLIX.CTL; its host path."""
-        (folder / program).mkdir(parents=True, exist_ok=True)
-        if config is not None:
-            (folder / program / "QUORLIX.CTL").write_bytes(config)
-        shutil.copyfile(ARGS.program, folder / program / "QUORLIXW.EXE")
-        return str(folder / program / "QUORLIXW.EXE")
-
-    def check_run(self, c, folder, run):
-        self.assertEqual(run.stdout, BANNER + c.screen)
-        self.assertEqual(run.code, c.code)
-        self.assertEqual(run.stderr, b"")
-        if c.check:
-            c.check(self, folder)
+        def attrib(flags, path):
+            run = wine(["attrib", flags, windows_name(place.host(path))], cwd=folder)
+            assert run.code == 0, (flags, path, run.code, run.stderr)
+        place = Place(WIN32, folder, attrib=attrib)
+        return place
 
     def run_cases(self, cases):
-        for c in map(on_drive_case, cases):
+        for c in cases:
             with self.subTest(c.name):
-                folder = self.folder()
-                program = self.install(folder, "prog", c.config)
-                if c.setup:
-                    c.setup(folder)
-                self.check_run(c, folder, wine([program] + c.words, cwd=folder))
+                place = self.place()
+                where = place.prepare(c, install_program, by_windows_name)
+                if c.program and c.program.through_path:
+                    run = wine(["cmd", "/c", "QUORLIXW"] + c.words, cwd=place.folder,
+                               env_extra={"WINEPATH": windows_name(where)})
+                else:
+                    run = wine([str(where / "QUORLIXW.EXE")] + c.words, cwd=place.folder)
+                self.assertEqual(run.stderr, b"")
+                place.check(self, c, run.stdout, run.code)
 
-    # The shared rows that name the program by argv[0] have their Windows
-    # counterparts in PROGRAM_CASES: here the directory comes from the
-    # program file.
     def test_command_line(self):
-        self.run_cases(COMMAND_LINE_CASES)
+        self.run_cases(poll_cases.command_line_cases(WIN32))
 
     def test_configuration(self):
-        self.run_cases(poll_cases.started_from_prog(poll_cases.CONFIG_CASES))
+        self.run_cases(poll_cases.cases(poll_cases.CONFIG_CASES, WIN32))
 
     def test_poll_files(self):
-        self.run_cases(poll_cases.started_from_prog(poll_cases.POLL_CASES))
-
-    def test_windows_entries(self):
-        self.run_cases(WINDOWS_CASES)
-
-    def test_program_location(self):
-        for c in map(on_drive_case, PROGRAM_CASES):
-            with self.subTest(c.name):
-                folder = self.folder()
-                where = c.program(folder)
-                if where is None:
-                    self.skipTest("the build tree's path is too long for this row")
-                program = self.install(folder, where, c.config)
-                if c.config_here:
-                    (folder / "QUORLIX.CTL").write_bytes(DECOY)
-                if c.through_path:
-                    run = wine(["cmd", "/c", "QUORLIXW"] + c.words, cwd=folder,
-                               env_extra={"WINEPATH": windows_name(folder / where)})
-                else:
-                    run = wine([program] + c.words, cwd=folder)
-                self.check_run(c, folder, run)
+        self.run_cases(poll_cases.cases(poll_cases.POLL_CASES, WIN32))
 
     def test_redirected_output_reaches_the_file(self):
-        folder = self.folder()
-        program = self.install(folder, "prog", DEFAULT_CONFIG)
-        for words, expected, code in [(NODE, NODE_CREATED, 0), ([], USAGE, 99)]:
-            with open(folder / "out.txt", "wb") as out:
-                run = wine([program] + words, cwd=folder, stdout=out)
-            self.assertEqual((folder / "out.txt").read_bytes(), BANNER + expected)
+        place = self.place()
+        where = place.prepare(poll_cases.FOLDER_ONLY, install_program)
+        place.write_config("prog\\QUORLIX.CTL", CONFIG)
+        for words, expected, code in [(NODE, NODE_DONE, 0), ([], USAGE, 99)]:
+            with open(place.folder / "out.txt", "wb") as out:
+                run = wine([str(where / "QUORLIXW.EXE")] + words, cwd=place.folder, stdout=out)
+            self.assertEqual((place.folder / "out.txt").read_bytes(), place.text(BANNER + expected))
             self.assertEqual(run.code, code)
 
 
@@ -322,14 +184,18 @@ class GuideBatchFile(unittest.TestCase):
     ]
 
     def test_pollw(self):
-        c = Path(ARGS.prefix) / "drive_c"
+        c = Path(PREFIX) / "drive_c"
         for top in ("QUORLIX", "MAIL"):
             shutil.rmtree(c / top, ignore_errors=True)
         (c / "QUORLIX" / "BIN").mkdir(parents=True)
-        shutil.copyfile(ARGS.program, c / "QUORLIX" / "BIN" / "QUORLIXW.EXE")
-        shutil.copyfile(Path(TOP) / "docs" / "SAMPLE.CTL", c / "QUORLIX" / "BIN" / "QUORLIX.CTL")
-        make("MAIL/OUTBOUND/01180002.CLO", MAIL, attributes=standin.HIDDEN)(c)
-        make("MAIL/OUTBOUND/01180003.PNT", directory=True, attributes=standin.HIDDEN)(c)
+        shutil.copyfile(PROGRAM, c / "QUORLIX" / "BIN" / "QUORLIXW.EXE")
+        shutil.copyfile(Path(built.TOP) / "docs" / "SAMPLE.CTL",
+                        c / "QUORLIX" / "BIN" / "QUORLIX.CTL")
+        outbound = c / "MAIL" / "OUTBOUND"
+        (outbound / "01180003.PNT").mkdir(parents=True)
+        (outbound / "01180002.CLO").write_bytes(KEPT)
+        for hidden in ("01180002.CLO", "01180003.PNT"):
+            standin.set_attributes(outbound / hidden, standin.HIDDEN)
         (c / "QUORLIX" / "POLLW.CMD").write_bytes(
             "\r\n".join(guide.batch(guide.read(), "POLLW.CMD") + [""]).encode("ascii"))
         lines = [b"@ECHO OFF"]
@@ -348,20 +214,19 @@ class GuideBatchFile(unittest.TestCase):
         self.assertEqual({str(p.relative_to(c)): p.read_bytes() if p.is_file() else None
                           for p in (c / "MAIL").rglob("*")},
                          {"MAIL/OUTBOUND": None, "MAIL/OUTBOUND/01180001.CLO": b"",
-                          "MAIL/OUTBOUND/01180002.CLO": MAIL, "MAIL/OUTBOUND/01180003.PNT": None})
+                          "MAIL/OUTBOUND/01180002.CLO": KEPT, "MAIL/OUTBOUND/01180003.PNT": None})
 
 
 def make_prefix():
-    """A new private Wine prefix; True when Wine made it."""
-    shutil.rmtree(ARGS.prefix, ignore_errors=True)
-    os.makedirs(os.path.dirname(ARGS.prefix), exist_ok=True)
-    run = wine(["wineboot", "--init"], cwd=os.path.dirname(ARGS.prefix), timeout=PREFIX_TIMEOUT)
-    if run.code != 0 or not os.path.isdir(os.path.join(ARGS.prefix, "dosdevices")):
+    """A new private Wine prefix in the empty folder PREFIX; True when Wine
+    made it."""
+    run = wine(["wineboot", "--init"], cwd=os.path.dirname(PREFIX), timeout=PREFIX_TIMEOUT)
+    if run.code != 0 or not os.path.isdir(os.path.join(PREFIX, "dosdevices")):
         sys.stderr.write("wineboot failed (%d):\n%s\n" % (run.code, run.stderr.decode("latin-1")))
         return False
     # Only C: (Windows) and Z: (the host's root) stay: the tables need a
     # drive that is not there.
-    devices = Path(ARGS.prefix) / "dosdevices"
+    devices = Path(PREFIX) / "dosdevices"
     for entry in devices.iterdir():
         if len(entry.name) == 2 and entry.name[1] == ":" and entry.name not in ("c:", "z:"):
             entry.unlink()
@@ -376,29 +241,25 @@ def stop_wineserver():
 
 
 def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--scratch", required=True)
-    parser.add_argument("--prefix", required=True)
-    ARGS, rest = parser.parse_known_args()
-    shutil.rmtree(ARGS.scratch, ignore_errors=True)
-    os.makedirs(ARGS.scratch)
-    # Real paths: the Windows names the rows expect are built from them.
-    ARGS.program, ARGS.scratch, ARGS.prefix = map(os.path.realpath,
-                                                  (ARGS.program, ARGS.scratch, ARGS.prefix))
+    global SCRATCH, PREFIX
     if not shutil.which("wine") or not shutil.which("wineserver"):
         print("wine is not installed (Debian packages wine and wine32): skipped")
         sys.exit(SKIPPED)
+    # Real paths: the Windows names the rows expect are built from them.
+    SCRATCH = os.path.realpath(built.scratch("QUORLIX_SCRATCH", "build/tests/e2e/win32/scratch"))
+    PREFIX = os.path.realpath(built.scratch("QUORLIX_WINEPREFIX",
+                                            "build/tests/e2e/win32/wineprefix"))
     try:
         if not make_prefix():
             sys.exit(1)
-        result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
+        result = unittest.main(verbosity=2, exit=False).result
     finally:
         stop_wineserver()
         # Some hundred megabytes, and made anew by the next run anyway.
-        shutil.rmtree(ARGS.prefix, ignore_errors=True)
-    sys.exit(0 if result.wasSuccessful() else 1)
+        shutil.rmtree(PREFIX, ignore_errors=True)
+    if not result.wasSuccessful():
+        sys.exit(1)
+    sys.exit(SKIPPED if result.skipped else 0)
 
 
 if __name__ == "__main__":

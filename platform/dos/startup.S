@@ -1,13 +1,16 @@
-# Entry of QUORLIX.COM. DOS loads the image at offset 100h of one segment,
-# with CS = DS = ES = SS = the PSP and SP near the top of that segment.
-# The compiled code is 16-bit code that addresses through 32-bit registers,
-# so the upper half of ESP must be zero before the first C++ call. In
-# QUORLIX.COM the unpacking stub (unpack.S) runs first and jumps here with
-# its own values in the general registers: nothing here reads them.
+# The startup of QUORLIX.COM, where DOS enters it: the argument text and the
+# program file, handed to the start every port shares (platform/start.h).
 #
-# Before C++ runs, the two texts of the argument vector are copied here into
-# .bss (startup.cpp splits them): the command tail from the PSP and the
-# program's path from behind the environment.
+# DOS loads the image at offset 100h of one segment, with CS = DS = ES = SS
+# = the PSP and SP near the top of that segment. The compiled code is 16-bit
+# code that addresses through 32-bit registers, so the upper half of ESP
+# must be zero before the first C++ call. In QUORLIX.COM the unpacking stub
+# (unpack.S) runs first and jumps here with its own values in the general
+# registers: nothing here reads them.
+#
+# Before C++ runs, the two texts are copied into .bss: the command tail from
+# the PSP and the program's path, which is the program's file and not the
+# name as typed, from behind the environment.
 #
 # The PSP, at offset 0 of the program's one segment, as far as it is read:
 #
@@ -55,7 +58,6 @@
         .set    tailCapacity, 128       # 127 characters and the NUL
 
         .section .bss
-        .globl  dosProgramPath, dosCommandTail
 dosProgramPath: .space  pathCapacity
 dosCommandTail: .space  tailCapacity
 
@@ -89,7 +91,9 @@ _start:
         andb    $0x7f, %cl
         rep movsb
 
-        # The path: DS to the environment for the scan (ES stays ours).
+        # The path: DS to the environment for the scan (ES stays ours). EDX
+        # is the program file for the start; nothing below uses DX.
+        movl    $dosProgramPath, %edx
         movw    pspEnvironment, %ax
         pushw   %ds
         movw    %ax, %ds
@@ -115,14 +119,17 @@ _start:
         stosb
         loop    5b
         # Longer than the buffer: cutting it could name another directory,
-        # so it ends in a backslash and so becomes a directory longer than
-        # the core accepts; the run then opens no configuration file at all.
-        movb    $'\\', %es:-1(%di)
+        # so the program file cannot be named.
+        xorl    %edx, %edx
 4:      popw    %ds
 
         movzwl  %sp, %esp
-        calll   dosStart
-        # dosStart ends the process; should it ever come back, end here.
+        # startRunFromText(the command tail, the program file or null), with
+        # its arguments in EAX and EDX as the build passes them
+        # (-mregparm=3). It ends the process; should it ever come back, end
+        # here.
+        movl    $dosCommandTail, %eax
+        calll   startRunFromText
         movw    $0x4cff, %ax
         int     $0x21
 

@@ -44,7 +44,7 @@ char searchRecord[43];
 
 }  // namespace
 
-bool sysFindEntry(const char* path, bool matchDirectories) {
+bool entryExists(const char* path, bool matchDirectories) {
     DosRegisters setDta = {dosCall(dosSetDta), 0, 0, nearOffset(searchRecord)};
     callDos(setDta);
     // No 02h (hidden) or 04h (system) in CX: DOS then never reports such an
@@ -53,7 +53,7 @@ bool sysFindEntry(const char* path, bool matchDirectories) {
     return callDos(find);
 }
 
-bool sysMakeDir(const char* path) {
+bool makeDirectory(const char* path) {
     DosRegisters r = {dosCall(dosMakeDirectory), 0, 0, nearOffset(path)};
     return callDos(r);
 }
