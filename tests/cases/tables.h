@@ -180,6 +180,8 @@ inline std::vector<ConfigurationCase> configurationCases() {
         for (const auto& [key, value] : row.fields) {
             if (key == "config") {
                 c.config = unescape(value);
+            } else if (key == "lengths") {
+                // what only the layers that keep a line's length run
             } else if (key == "poll" || key == "poll16" || key == "poll32") {
                 ConfigurationPoll poll;
                 poll.bits = key == "poll" ? 0 : std::stoi(key.substr(4));

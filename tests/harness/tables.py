@@ -7,6 +7,7 @@ tests/cases/tables.h); the format is described at the top of each table.
 """
 
 import dataclasses
+import re
 from typing import List, Optional
 
 from harness import texts
@@ -145,6 +146,7 @@ class ConfigurationCase:
     name: str
     config: bytes
     polls: List[ConfigurationPoll]
+    exact_lengths: bool = False    # its lines' lengths are what it shows
 
 
 def configuration_table():
@@ -155,6 +157,8 @@ def configuration_table():
         for key, value in row.fields:
             if key == "config":
                 case.config = unescape(value)
+            elif key == "lengths":
+                case.exact_lengths = True
             elif key in ("poll", "poll16", "poll32"):
                 address, _, outcome = value.partition(b" ")
                 poll = ConfigurationPoll(address, int(key[4:]) if key != "poll" else None)
