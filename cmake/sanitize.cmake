@@ -6,9 +6,9 @@
 #                          program with a failure. The target host_tests
 #                          builds them, and the tests sanitize_<program> run
 #                          them (ctest -R '^sanitize_').
-#   otherwise, when valgrind is found, core_tests16, core_tests32 and
-#   core_tests_posix also run under valgrind as the CTest tests
-#   valgrind_core_tests16/32/_posix.
+#   otherwise, when valgrind is found, the core's unit tests of every port
+#   (core_tests_<port>) also run under valgrind as the CTest tests
+#   valgrind_core_tests_<port>.
 #
 # The freestanding DOS and OS/2 images are never touched: they have no run-time
 # library for the sanitizers to hook into. The flags are applied once every
@@ -58,13 +58,13 @@ function(quorlix_add_host_checks)
         endforeach()
         message(STATUS "Sanitizers on for: ${hostTests}")
     elseif(QUORLIX_VALGRIND)
-        foreach(bits 16 32 _posix)
-            if(TARGET core_tests${bits})
-                add_test(NAME valgrind_core_tests${bits}
+        foreach(port IN LISTS QUORLIX_PORTS)
+            if(TARGET core_tests_${port})
+                add_test(NAME valgrind_core_tests_${port}
                     COMMAND ${QUORLIX_VALGRIND} --error-exitcode=1 --leak-check=full
                             --errors-for-leak-kinds=definite,indirect --quiet
-                            $<TARGET_FILE:core_tests${bits}>)
-                set_tests_properties(valgrind_core_tests${bits} PROPERTIES TIMEOUT 900)
+                            $<TARGET_FILE:core_tests_${port}>)
+                set_tests_properties(valgrind_core_tests_${port} PROPERTIES TIMEOUT 900)
             endif()
         endforeach()
     endif()

@@ -40,7 +40,7 @@ QInt takeZone(const char* p) {
 }
 
 [[noreturn]] void configUnreadable() {
-    writeConsole(MSG_CONFIG_UNREADABLE);
+    writeConsole(Console::failure, MSG_CONFIG_UNREADABLE);
     exitProgram(exitNoConfig);
 }
 
@@ -107,7 +107,7 @@ SelectedOutbound selectOutbound(const DomainTable& table, const NodeAddress& add
     if (address.zone != 0) {
         entry = findDomain(table, address.domain);
         if (!entry) {
-            writeConsole(MSG_DOMAIN_NOT_FOUND);
+            writeConsole(Console::failure, MSG_DOMAIN_NOT_FOUND);
             exitProgram(exitUnknownDomain);
         }
     } else if (table.entryCount == 0) {

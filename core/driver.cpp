@@ -22,7 +22,7 @@ bool takeKeyword(char* keyword, const char* word) {
 
 void parseAddressOrDie(const char* text, NodeAddress* address) {
     if (!parseNodeAddress(text, address)) {
-        writeConsole(MSG_ILLEGAL_ADDRESS);
+        writeConsole(Console::failure, MSG_ILLEGAL_ADDRESS);
         exitProgram(exitIllegalAddress);
     }
     upperCase(address->domain);
@@ -66,7 +66,7 @@ void printFlavourLine(const PollRequest& request) {
     static_assert(sizeof formats / sizeof formats[0] == limits::flavourCount,
                   "one status format for each Flavour");
     const NodeAddress& a = request.address;
-    printConsole(formats[request.flavour & 3], a.zone, a.net, a.node, a.point, a.domain);
+    printConsole(Console::report, formats[request.flavour & 3], a.zone, a.net, a.node, a.point, a.domain);
 }
 
 // The directory part of the program's path, up to and including its last
@@ -85,9 +85,9 @@ bool takeProgramDir(char* programDir, const char* programPath) {
 }  // namespace
 
 int quorlixMain(int argc, char** argv) {
-    writeConsole(MSG_BANNER);
+    writeConsole(Console::report, MSG_BANNER);
     if (argc < 4) {
-        writeConsole(MSG_USAGE);
+        writeConsole(Console::failure, MSG_USAGE);
         exitProgram(exitBadCommandLine);
     }
     char programDir[pathSize];
@@ -98,7 +98,7 @@ int quorlixMain(int argc, char** argv) {
 
     const PollRequest request = parseCommandLine(argv);
     if (request.command == Invalid) {
-        writeConsole(MSG_USAGE);
+        writeConsole(Console::failure, MSG_USAGE);
         exitProgram(exitBadCommandLine);
     }
     printFlavourLine(request);

@@ -1,5 +1,7 @@
 // Every text the program writes, in one place, exactly as the user sees it.
-// Each carries its own CR LF; nothing adds line ends.
+// Each carries its own CR LF; nothing adds line ends. The lines the DOS
+// stubs of QUORLIX2.EXE and QUORLIXW.EXE write stand beside these, in
+// stub_messages.h.
 #ifndef QUORLIX_CORE_MESSAGES_H
 #define QUORLIX_CORE_MESSAGES_H
 
@@ -13,14 +15,19 @@
     "(c) 2026 The Quorlix developers\r\n" \
     "An extended Vendry utility for Binkley-style mailers\r\n\r\n"
 
-#define MSG_USAGE \
-    "\r\nInvalid command line detected!\r\n" \
+// The usage text, whose calling syntax alone answers the Unix program's
+// --help.
+#define MSG_USAGE "\r\nInvalid command line detected!\r\n" MSG_CALLING_SYNTAX
+#define MSG_CALLING_SYNTAX \
     "Calling syntax for Quorlix:\r\n" \
     "\r\n     Quorlix <action> <flavour> <address>\r\n\r\n" \
     "Where: <action>  can be POLL\r\n" \
     "       <flavour> can be either CRASH, DIRECT, NORMAL, HOLD\r\n" \
     "       <address> can be any {abbreviated} 5d-Fido-Address\r\n" \
     "\r\n"
+
+// The Unix program's answer to --version, as GNU tools give it.
+#define MSG_VERSION_LINE "quorlix " QUORLIX_VERSION "\r\n"
 
 #define MSG_ILLEGAL_ADDRESS \
     "Illegal address detected!\r\n" \

@@ -11,12 +11,12 @@ const int pieceSize = limits::namePieceSize;
 const char separator[2] = {port::separator, '\0'};
 
 [[noreturn]] void noDirectory(const char* path) {
-    printConsole(MSG_NO_DIRECTORY, path);
+    printConsole(Console::failure, MSG_NO_DIRECTORY, path);
     exitProgram(exitNoDirectory);
 }
 
 [[noreturn]] void noPollFile(const char* path) {
-    printConsole(MSG_POLL_FAILED, path);
+    printConsole(Console::failure, MSG_POLL_FAILED, path);
     exitProgram(exitNoPollFile);
 }
 
@@ -112,9 +112,9 @@ void createPollFile(const PollRequest& request, const SelectedOutbound& outbound
         file = createOutputFile(path);
     }
     if (!file) {
-        printConsole(MSG_POLL_EXISTS, path);
+        printConsole(Console::report, MSG_POLL_EXISTS, path);
         return;
     }
-    printConsole(MSG_POLL_CREATED, path);
+    printConsole(Console::report, MSG_POLL_CREATED, path);
     closeFile(file);
 }

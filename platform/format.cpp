@@ -12,11 +12,19 @@ struct Sink {
     char* console;  // the console text's start; null for formatText
 };
 
+// What the console text being written is, for flush. Kept beside the sink
+// rather than in it, and set and read only where the port keeps failures
+// apart: the DOS program, tight for room, then carries none of it.
+Console consoleKind;
+
 // Hands the console text so far to the system. Only a text longer than
 // the buffer (the core writes none) goes out in more than one call.
 void flush(Sink& sink) {
     int length = (int)(sink.buffer - sink.console);
-    if (length > 0) sysWriteConsole(sink.console, length);
+    if (length > 0) {
+        sysWriteConsole(port::separateFailures ? consoleKind : Console::report, sink.console,
+                        length);
+    }
     sink.buffer = sink.console;
     sink.room = limits::consoleTextSize;
 }
@@ -80,23 +88,46 @@ void formatInto(Sink& sink, const char* format, __builtin_va_list args) {
     if (!sink.console) *sink.buffer = '\0';
 }
 
-}  // namespace
-
-void writeConsole(const char* text) {
+// Each inlined into both ways in, as the console operations were one
+// function each before: a program links only one way of each.
+inline __attribute__((always_inline)) void writeText(const char* text) {
     char buffer[limits::consoleTextSize];
     Sink sink = {buffer, limits::consoleTextSize, buffer};
     while (*text) put(sink, *text++);
     flush(sink);
 }
 
-void printConsole(const char* format, ...) {
+inline __attribute__((always_inline)) void printInto(const char* format, __builtin_va_list args) {
     char buffer[limits::consoleTextSize];
     Sink sink = {buffer, limits::consoleTextSize, buffer};
+    formatInto(sink, format, args);
+    flush(sink);
+}
+
+}  // namespace
+
+void writeConsoleAs(Console kind, const char* text) {
+    consoleKind = kind;
+    writeText(text);
+}
+
+void writeConsoleText(const char* text) {
+    writeText(text);
+}
+
+void printConsoleAs(Console kind, const char* format, ...) {
+    consoleKind = kind;
     __builtin_va_list args;
     __builtin_va_start(args, format);
-    formatInto(sink, format, args);
+    printInto(format, args);
     __builtin_va_end(args);
-    flush(sink);
+}
+
+void printConsoleText(const char* format, ...) {
+    __builtin_va_list args;
+    __builtin_va_start(args, format);
+    printInto(format, args);
+    __builtin_va_end(args);
 }
 
 void formatText(char* buffer, QInt capacity, const char* format, ...) {

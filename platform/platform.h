@@ -14,20 +14,58 @@
 struct OpenFile;
 typedef OpenFile* FileHandle;   // null: no file
 
+// What a console text is: part of the run's report (the banner, the
+// status line, the poll made or found) or the words of a failure (every
+// text that ends a run with a code other than 0). A system with one
+// console shows both alike, in the order written; where the port keeps
+// failures apart (port::separateFailures: Unix's standard error) they go
+// there, so that a redirection of the report (cron's >/dev/null) keeps
+// them.
+enum class Console : unsigned char { report, failure };
+
 // Console: each text handed to the back-end whole, in the order written, and
 // written before the call returns: in one system call on OS/2, Windows and
 // Unix (where a short write goes on with the rest), byte by byte on DOS,
 // through function 06h, which never stops for Ctrl-C
 // (platform/dos/backend.cpp). Line ends as the text carries them (CR LF), or
 // LF only where the port says so.
-void writeConsole(const char* text);
+inline void writeConsole(Console kind, const char* text);
 // Conversions: %s, %d (signed, deliverable width), %03x and %04x (unsigned,
 // deliverable width, lower case, zero-padded, never cut). Integer values are
 // passed as QInt (promoted to int by the call).
-void printConsole(const char* format, ...);
+template <typename... Values>
+void printConsole(Console kind, const char* format, Values... values);
 // As printConsole, into buffer; never stores more than capacity bytes,
 // terminating NUL included.
 void formatText(char* buffer, QInt capacity, const char* format, ...);
+
+// The two ways of each console operation into platform/format.cpp: with
+// the kind where the port keeps failures apart, without it elsewhere. A
+// kind that only the Unix program reads would cost the DOS program bytes
+// at every call (a value handed to a C variadic function is always
+// passed); chosen here at compile time, it costs nothing, and each program
+// links one way of each.
+void writeConsoleAs(Console kind, const char* text);
+void writeConsoleText(const char* text);
+void printConsoleAs(Console kind, const char* format, ...);
+void printConsoleText(const char* format, ...);
+
+inline void writeConsole(Console kind, const char* text) {
+    if (port::separateFailures) {
+        writeConsoleAs(kind, text);
+    } else {
+        writeConsoleText(text);
+    }
+}
+
+template <typename... Values>
+inline void printConsole(Console kind, const char* format, Values... values) {
+    if (port::separateFailures) {
+        printConsoleAs(kind, format, values...);
+    } else {
+        printConsoleText(format, values...);
+    }
+}
 
 // Closes every open file, then ends the process with code (low 8 bits on DOS).
 [[noreturn]] void exitProgram(QInt code);

@@ -15,8 +15,9 @@ typedef __UINT32_TYPE__ SysFile;
 
 // Writes one console text of length bytes (at least one), in one system
 // call where the system takes a text whole; the DOS back-end writes it byte
-// by byte (see platform/dos/backend.cpp).
-void sysWriteConsole(const char* text, int length);
+// by byte (see platform/dos/backend.cpp). kind matters only where failures
+// have a place of their own.
+void sysWriteConsole(Console kind, const char* text, int length);
 // Ends the process; open files were already closed.
 [[noreturn]] void sysExit(QInt code);
 // Creates a file that must not exist yet, for writing.

@@ -56,6 +56,7 @@
 #define QUORLIX_FLOW_SUFFIX "lo"
 #define QUORLIX_FLAVOUR_LETTERS {'h', 'f', 'd', 'c'}
 #define QUORLIX_LINE_FEED_ONLY true
+#define QUORLIX_SEPARATE_FAILURES true   // standard error
 #define QUORLIX_OTHER_CONFIG_NAME "quorlix.ctl"   // whichever is there
 #endif
 
@@ -106,6 +107,13 @@
 #ifndef QUORLIX_LINE_FEED_ONLY
 #define QUORLIX_LINE_FEED_ONLY false
 #endif
+// separateFailures: the system gives a program a second stream for its
+// failures (Unix's standard error), and the texts the core marks as
+// failures go there; otherwise every text goes to the one console, and the
+// mark costs nothing (platform.h).
+#ifndef QUORLIX_SEPARATE_FAILURES
+#define QUORLIX_SEPARATE_FAILURES false
+#endif
 // configName, otherConfigName: the configuration file in the program's
 // directory, and a second name tried when the first cannot be opened (null:
 // none).
@@ -148,6 +156,7 @@ constexpr const char* pointSuffix = QUORLIX_POINT_SUFFIX;
 constexpr const char* flowSuffix = QUORLIX_FLOW_SUFFIX;
 constexpr char flavourLetters[4] = QUORLIX_FLAVOUR_LETTERS;
 constexpr bool lineFeedOnly = QUORLIX_LINE_FEED_ONLY;
+constexpr bool separateFailures = QUORLIX_SEPARATE_FAILURES;
 constexpr const char* configName = QUORLIX_CONFIG_NAME;
 constexpr const char* otherConfigName = QUORLIX_OTHER_CONFIG_NAME;
 constexpr int readBlockSize = QUORLIX_READ_BLOCK_SIZE;
@@ -164,6 +173,7 @@ static_assert(sizeof port::flavourLetters == limits::flavourCount, "one letter f
 #undef QUORLIX_FLOW_SUFFIX
 #undef QUORLIX_FLAVOUR_LETTERS
 #undef QUORLIX_LINE_FEED_ONLY
+#undef QUORLIX_SEPARATE_FAILURES
 #undef QUORLIX_CONFIG_NAME
 #undef QUORLIX_OTHER_CONFIG_NAME
 #undef QUORLIX_READ_BLOCK_SIZE

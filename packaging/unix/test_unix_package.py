@@ -47,11 +47,12 @@ def unix(text):
 BANNER = unix(texts.BANNER)
 
 # What the Unix program writes, templates as they stand: every message but
-# the DOS processor check and the DOS stubs of the other programs, and the
-# status line of each flavour.
-MESSAGES = [texts.BANNER, texts.USAGE, texts.ILLEGAL_ADDRESS, texts.NO_CONFIG,
-            texts.UNKNOWN_DOMAIN, texts.NO_DIRECTORY, texts.ALREADY_THERE, texts.NOT_CREATED,
-            texts.CREATED] + [texts.STATUS.replace(b"%s", flavour, 1) for flavour in texts.FLAVOURS]
+# the DOS processor check and the DOS stubs of the other programs, its
+# --version line, and the status line of each flavour.
+MESSAGES = [texts.BANNER, texts.USAGE, texts.VERSION_LINE, texts.ILLEGAL_ADDRESS,
+            texts.NO_CONFIG, texts.UNKNOWN_DOMAIN, texts.NO_DIRECTORY, texts.ALREADY_THERE,
+            texts.NOT_CREATED, texts.CREATED] + [texts.STATUS.replace(b"%s", flavour, 1)
+                                                 for flavour in texts.FLAVOURS]
 # Its exit codes: 255 is only the processor check's and the stubs'.
 EXIT_CODES = set(texts.EXIT_CODES) - {255}
 
@@ -154,7 +155,7 @@ class ManualPage(unittest.TestCase):
 
     def test_sections(self):
         names = re.findall(r"^\.SH (.*)$", manual(), re.M)
-        self.assertEqual(names, ["NAME", "SYNOPSIS", "DESCRIPTION", "ARGUMENTS",
+        self.assertEqual(names, ["NAME", "SYNOPSIS", "DESCRIPTION", "ARGUMENTS", "OPTIONS",
                                  "CONFIGURATION FILE", "NAMES MADE", "OUTPUT", "EXIT STATUS",
                                  "FILES", "EXAMPLES", "SEE ALSO"])
 
@@ -218,11 +219,19 @@ class AsTheManualSays(unittest.TestCase):
                 self.assertEqual(done.returncode, 0, done.stdout)
                 self.assertTrue(os.path.isfile(self.spool(relative)), relative)
 
-    def test_crontab_line(self):
+    def test_crontab_lines(self):
         self.install()
-        line = self.block("30 2 * * *")[0]
+        # The report to /dev/null: a poll there mails nothing, a failure
+        # its messages.
+        line = self.block("30 2 * * * /usr")[0]
         command = self.moved(line.split(None, 5)[5])   # after the five time fields
-        self.assertEqual(self.shell([command]).stdout, b"")   # all of it in the log
+        self.assertEqual(self.shell([command]).stdout, b"")
+        done = self.shell([command.replace("2:280/1", "5:1/1@nonet")])
+        self.assertEqual((done.returncode, done.stdout), (97, unix(texts.UNKNOWN_DOMAIN).encode()))
+        # Every message in the log.
+        line = self.block("30 2 * * * (date")[0]
+        command = self.moved(line.split(None, 5)[5])
+        self.assertEqual(self.shell([command]).stdout, b"")
         with open(os.path.join(self.root, "log", "quorlix.log")) as f:
             log = f.read()
         path = self.spool("outb/01180001.clo")

@@ -16,9 +16,10 @@ bool callDos(DosRegisters& registers) {
     return !failed;
 }
 
-void sysWriteConsole(const char* text, int length) {
+void sysWriteConsole(Console, const char* text, int length) {
     // Character by character through 06h, which writes to standard output
-    // and never stops for Ctrl-C.
+    // and never stops for Ctrl-C. Failures go the same way: DOS gives a
+    // program one console.
     for (int i = 0; i < length; ++i) {
         DosRegisters r = {dosCall(dosConsoleOutput), 1, 1, (QUInt)(unsigned char)text[i]};
         if ((unsigned char)text[i] == 0xFF) {

@@ -1,6 +1,6 @@
 # The front of a packed QUORLIX.COM: it unpacks the image that follows it
 # to offset 100h, where DOS would have loaded the image itself, and jumps
-# there. pack.py appends the packed image and fills in the header.
+# there. tools/pack.py appends the packed image and fills in the header.
 #
 # The packed stream is items, each opened by one or two flag bits:
 #

@@ -15,9 +15,10 @@ PCSZ name(const char* path) {
 
 }  // namespace
 
-void sysWriteConsole(const char* text, int length) {
+void sysWriteConsole(Console, const char* text, int length) {
     // Handle 0 is the session's screen, not the standard output handle:
-    // redirecting the program's output catches nothing, as on OS/2.
+    // redirecting the program's output catches nothing, as on OS/2. The
+    // screen shows failures too.
     VioWrtTTY((PCH)text, (USHORT)length, 0);
 }
 

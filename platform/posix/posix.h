@@ -1,22 +1,28 @@
-// The POSIX calls the back-end makes, under their own names.
+// The POSIX calls the back-end and the start-up make, under their own names.
 //
 // Built into the freestanding program (no C library), they are declared
 // here as Linux on x86-64 defines them, and linux_syscalls.cpp makes each
-// one system call. Built with the system's C library (QUORLIX_POSIX_LIBC),
-// they are the C library's own, with the system's types and constants: a
-// BSD numbers O_CREAT and lays out struct stat differently from Linux.
+// one system call (linux_strerror.cpp holds the words of strerror). Built
+// with the system's C library (QUORLIX_POSIX_LIBC), they are the C
+// library's own, with the system's types and constants: a BSD numbers
+// O_CREAT and lays out struct stat differently from Linux.
 #ifndef QUORLIX_PLATFORM_POSIX_POSIX_H
 #define QUORLIX_PLATFORM_POSIX_POSIX_H
 
 #if defined(QUORLIX_POSIX_LIBC)
 
+#include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #else
 
 typedef unsigned int mode_t;
+typedef unsigned int uid_t;
+typedef unsigned int gid_t;
 typedef long ssize_t;
 typedef __SIZE_TYPE__ size_t;
 
@@ -38,13 +44,20 @@ struct stat {
 };
 static_assert(sizeof(struct stat) == 144, "Linux x86-64 struct stat");
 
-// Values of Linux x86-64 (octal, as its headers write them).
+// Values of Linux x86-64 (octal, as its headers write them). O_DIRECTORY
+// and O_NOFOLLOW are among the few that other processors number otherwise
+// (ARM: 040000 and 0100000).
 constexpr int O_RDONLY = 00;
 constexpr int O_WRONLY = 01;
+constexpr int O_RDWR = 02;
 constexpr int O_CREAT = 0100;
 constexpr int O_EXCL = 0200;
 constexpr int O_NOCTTY = 0400;
 constexpr int O_NONBLOCK = 04000;
+constexpr int O_DIRECTORY = 0200000;
+constexpr int O_NOFOLLOW = 0400000;
+
+constexpr int F_GETFD = 1;
 
 constexpr unsigned S_IFMT = 0170000;
 constexpr unsigned S_IFDIR = 0040000;
@@ -52,9 +65,19 @@ constexpr unsigned S_IFREG = 0100000;
 #define S_ISDIR(mode) (((mode) & S_IFMT) == S_IFDIR)
 #define S_ISREG(mode) (((mode) & S_IFMT) == S_IFREG)
 
-// Each returns -1 on failure; errno is not kept (the back-end reports no
-// reasons).
+constexpr int SIGPIPE = 13;
+typedef void (*sighandler_t)(int);
+#define SIG_IGN ((sighandler_t)1)
+#define SIG_ERR ((sighandler_t)-1)
+
+// The one error number the back-end gives itself (the rest come from the
+// system and only reach strerror).
+constexpr int EISDIR = 21;
+
+// Each returns -1 (signal: SIG_ERR) on failure and leaves the reason in
+// errno, as the C library does.
 extern "C" {
+extern int errno;
 int open(const char* path, int flags, mode_t mode);
 ssize_t read(int fd, void* buffer, size_t count);
 ssize_t write(int fd, const void* buffer, size_t count);
@@ -63,6 +86,13 @@ int mkdir(const char* path, mode_t mode);
 int stat(const char* path, struct stat* info);
 int fstat(int fd, struct stat* info);
 ssize_t readlink(const char* path, char* buffer, size_t size);
+// Only the commands that take no argument (F_GETFD).
+int fcntl(int fd, int command, ...);
+sighandler_t signal(int number, sighandler_t handler);
+uid_t geteuid(void);
+int fchown(int fd, uid_t owner, gid_t group);
+// The C library's words for an error number, in English.
+char* strerror(int error);
 [[noreturn]] void _exit(int status);
 }
 

@@ -1,10 +1,15 @@
-// The program's own file. Unix hands a program the name it was started by
-// (argv[0]): a bare "quorlix" when a shell found it through PATH, a
-// symlink's name when started through one. The configuration lies beside
-// the program file itself, so argv[0] is replaced by a name of that file
-// before the core takes its directory.
+// The start of the Unix program: the process made safe to run unattended,
+// GNU's --help and --version, and the program's own file named.
+//
+// Unix hands a program the name it was started by (argv[0]): a bare
+// "quorlix" when a shell found it through PATH, a symlink's name when
+// started through one. The configuration lies beside the program file
+// itself, so argv[0] is replaced by a name of that file before the core
+// takes its directory.
 #include "platform/posix/startup.h"
 
+#include "core/messages.h"
+#include "platform/platform.h"
 #include "platform/posix/posix.h"
 #include "platform/start.h"
 
@@ -18,12 +23,64 @@ const char* const selfLink = "/proc/self/exe";
 // still shows whole, and then its directory is refused as too long.
 const long selfCapacity = 1024;
 char selfPath[selfCapacity];
+char linkTarget[selfCapacity];
+
+// As many symlinks as Linux follows in one name (its MAXSYMLINKS).
+const int maxLinks = 40;
 
 bool holdsSlash(const char* text) {
     for (; *text; ++text) {
         if (*text == '/') return true;
     }
     return false;
+}
+
+bool sameText(const char* a, const char* b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+// A standard descriptor that is not open would be taken by the next file
+// opened: the configuration, then the flow file, into which the run's
+// messages would go as mail to send. Each of 0, 1 and 2 that is closed is
+// opened on /dev/null first, as careful daemons do; where there is no
+// /dev/null, on the root directory for reading, which takes no write. The
+// lowest free number is the one opened, so each lands in its place.
+void openStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0) continue;
+        if (open("/dev/null", O_RDWR | O_NOCTTY, 0) < 0) open("/", O_RDONLY, 0);
+    }
+}
+
+// A reader that has gone (`quorlix ... | head -1`, a log pipe that closed)
+// must not end the run before its poll is made: with SIGPIPE ignored a
+// write there fails with EPIPE, the text is lost and the run goes on.
+void ignoreBrokenPipes() {
+    signal(SIGPIPE, SIG_IGN);
+}
+
+// GNU's two questions, each as the first and only argument, answered on
+// standard output with exit code 0. Every other command line goes to the
+// run as before; no working one means anything else now.
+void answerQuestions(int argc, char** argv) {
+    if (argc != 2) return;
+    if (sameText(argv[1], "--help")) {
+        writeConsole(Console::report, MSG_BANNER);
+        writeConsole(Console::report, MSG_CALLING_SYNTAX);
+        exitProgram(0);
+    }
+    if (sameText(argv[1], "--version")) {
+        writeConsole(Console::report, MSG_VERSION_LINE);
+        exitProgram(0);
+    }
+}
+
+const char* nameProgramFile(const char* argv0) {
+    long length = readlink(selfLink, selfPath, selfCapacity);
+    const char* chosen = chooseProgramPath(selfPath, length, selfCapacity, argv0);
+    if (chosen && chosen == argv0) chosen = followLinks(argv0, selfPath, selfCapacity);
+    return chosen;
 }
 
 }  // namespace
@@ -37,11 +94,35 @@ const char* chooseProgramPath(char* found, long length, long capacity, const cha
     return argv0 && holdsSlash(argv0) ? argv0 : nullptr;
 }
 
-[[noreturn]] void posixStart(int argc, char** argv) {
-    const char* programFile = nullptr;
-    if (argc > 0) {
-        long length = readlink(selfLink, selfPath, selfCapacity);
-        programFile = chooseProgramPath(selfPath, length, selfCapacity, argv[0]);
+const char* followLinks(const char* name, char* buffer, long capacity) {
+    long length = 0;
+    for (; name[length]; ++length) {
+        if (length + 1 >= capacity) return nullptr;
+        buffer[length] = name[length];
     }
-    startRunFromVector(argc, argv, programFile);
+    buffer[length] = '\0';
+    for (int step = 0; step < maxLinks; ++step) {
+        long got = readlink(buffer, linkTarget, selfCapacity);
+        if (got < 0) return buffer;   // no symlink: the file itself
+        if (got >= selfCapacity) return nullptr;
+        // A relative target is read from the link's own directory.
+        long start = 0;
+        if (linkTarget[0] != '/') {
+            for (long i = 0; i < length; ++i) {
+                if (buffer[i] == '/') start = i + 1;
+            }
+        }
+        if (start + got >= capacity) return nullptr;
+        for (long i = 0; i < got; ++i) buffer[start + i] = linkTarget[i];
+        length = start + got;
+        buffer[length] = '\0';
+    }
+    return nullptr;   // a loop, which the system would not have started
+}
+
+[[noreturn]] void posixStart(int argc, char** argv) {
+    openStandardDescriptors();
+    ignoreBrokenPipes();
+    answerQuestions(argc, argv);
+    startRunFromVector(argc, argv, argc > 0 ? nameProgramFile(argv[0]) : nullptr);
 }

@@ -19,10 +19,11 @@ HANDLE handleOf(SysFile file) {
 
 }  // namespace
 
-void sysWriteConsole(const char* text, int length) {
+void sysWriteConsole(Console, const char* text, int length) {
     // The standard output handle, as DOS's function 06h: a redirection
-    // catches every message. Without one (a program started detached) the
-    // write fails and the text is lost, which is all there is to do.
+    // catches every message, failures too. Without one (a program started
+    // detached) the write fails and the text is lost, which is all there
+    // is to do.
     DWORD written;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, (DWORD)length, &written, nullptr);
 }

@@ -6,8 +6,10 @@ The cases of fault_cases.py that Unix has: an ordinary folder, a read-only one
 0444); Unix has no hidden or system attribute. Each case gets a fresh
 folder with prog/ (a copy of the program: it reads QUORLIX.CTL beside its
 own file) and c/MAIL/ for the outbounds. A failed run must leave the whole
-folder as it was. The program writes to standard output only; the
-terminal each run has and standard error stay empty.
+folder as it was. The program writes its report to standard output, the
+words of a failure to standard error, followed by a line with the system's
+reason for each path the system refused; the terminal each run has stays
+empty.
 
 CTest gives the program in QUORLIX and a scratch folder in QUORLIX_SCRATCH.
 """
@@ -33,6 +35,27 @@ HOST_OF_PLACE = {"plain": "c/MAIL", "readonly": "ro", "marked": "c/MAIL"}
 def setUpModule():
     global SCRATCH
     SCRATCH = built.scratch("QUORLIX_SCRATCH", "build/tests/faults/scratch-posix")
+
+
+# The system's words for what refused the path of each failing case.
+REASONS = {
+    "read-only: outbound not made": b"Permission denied",
+    "read-only: flow file not made": b"Permission denied",
+    "read-only: point directory not made": b"Permission denied",
+    "missing parent": b"No such file or directory",
+    "file as outbound, point": b"Not a directory",
+    "file as outbound, node": b"Not a directory",
+    "file as point directory": b"Not a directory",
+    "directory as flow file": b"File exists",
+}
+
+
+def missing_configuration(folder):
+    """The reason lines of a run that finds no configuration beside its
+    program in folder."""
+    prog = os.path.join(folder, "prog").encode()
+    return b"".join(texts.reason(prog + b"/" + name, b"No such file or directory")
+                    for name in (b"QUORLIX.CTL", b"quorlix.ctl"))
 
 
 def unix_name(relative):
@@ -65,10 +88,14 @@ class PosixFaults(unittest.TestCase):
             f.write(data)
         os.chmod(os.path.join(folder, "prog", "QUORLIX.CTL"), 0o644)
 
-    def assertRun(self, run, output, code):
-        self.assertEqual(run.stdout, unix(texts.BANNER) + output)
+    def assertRun(self, run, shown, code, reasons=b""):
+        """shown: what the run shows after its banner, as the other programs
+        write it (CR LF); the report of it on standard output, a failure's
+        words and the reason lines on standard error."""
+        report, failure = texts.unix_streams(shown, code)
+        self.assertEqual(run.stdout, unix(texts.BANNER) + report)
         self.assertEqual(run.code, code)
-        self.assertEqual((run.screen, run.stderr), (b"", b""))   # standard output only
+        self.assertEqual((run.screen, run.stderr), (b"", failure + reasons))
 
     def test_faults_change_nothing(self):
         for index, c in enumerate(cases.FAULT_CASES):
@@ -98,8 +125,9 @@ class PosixFaults(unittest.TestCase):
                     uid = NOBODY
                 before = snapshot(folder)
                 run = self.run_together(folder, [Start(b"prog/quorlix", c.words())], uid=uid)[0]
-                expected = c.shows(top.encode() + b"/" + unix_name(c.relative))
-                self.assertRun(run, unix(expected), c.code)
+                path = top.encode() + b"/" + unix_name(c.relative)
+                reasons = texts.reason(path, REASONS[c.name]) if c.code else b""
+                self.assertRun(run, c.shows(path), c.code, reasons)
                 self.assertEqual(snapshot(folder), before)
 
     def storm(self, outbound, existing=None):
@@ -175,7 +203,7 @@ class PosixFaults(unittest.TestCase):
                 before = snapshot(folder)
                 run = self.run_together(folder,
                                         [Start(b"prog/quorlix", [b"POLL", b"c", c.address])])[0]
-                self.assertRun(run, unix(c.status + shows), c.code)
+                self.assertRun(run, c.status + shows, c.code)
                 after = snapshot(folder)
                 made = sorted(set(after) - set(before))
                 if c.code == 0:
@@ -191,9 +219,8 @@ class PosixFaults(unittest.TestCase):
         # with 5000 characters after it is one word, too long for an
         # address, where the OS/2 program loses it at its 2047 bytes.
         cut_address = [b"POLL", b"c", b"1:2/3" + cases.LONG]
-        all_cases = [cases.ArgumentCase(c.argv0, c.words, unix(c.screen), c.code)
-                     if c.words != cut_address
-                     else cases.ArgumentCase(c.argv0, c.words, unix(texts.ILLEGAL_ADDRESS), 98)
+        all_cases = [c if c.words != cut_address
+                     else cases.ArgumentCase(c.argv0, c.words, texts.ILLEGAL_ADDRESS, 98)
                      for c in cases.argument_cases() + cases.long_argument_cases()]
         folder = self.folder()
         # A configuration in the current folder must never be taken for the
@@ -207,7 +234,8 @@ class PosixFaults(unittest.TestCase):
                                               for c in batch])
             for c, run in zip(batch, runs):
                 with self.subTest(argv0=(c.argv0 or b"")[:40], words=[w[:40] for w in c.words]):
-                    self.assertRun(run, c.screen, c.code)
+                    self.assertRun(run, c.screen, c.code,
+                                   missing_configuration(folder) if c.code == 1 else b"")
         self.assertEqual(snapshot(folder), before)
 
 

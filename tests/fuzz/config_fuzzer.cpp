@@ -18,13 +18,14 @@
 #include "platform/platform.h"
 #include "tests/model/text_model.h"
 #include "tests/unit/fake_system.h"
+#include "tests/unit/test_support.h"
 
 namespace {
 
 const char* const configPath = "C:\\Q\\QUORLIX.CTL";
-const char* const unknownDomain =
+const std::string unknownDomain = shown(
     "ERROR!!\r\nSpecified domain not found in internal list.\r\n"
-    "Check your command line an Quorlix.Ctl.\r\n";
+    "Check your command line an Quorlix.Ctl.\r\n");
 
 using Table = std::vector<model::Entry>;
 
@@ -114,7 +115,7 @@ void checkConfiguration(const std::string& content, long readLimit, long failAt,
     fake::exitArmed = false;
     if (fake::openCount() != 0) fake::fault("configuration file left open");
 
-    Table table = model::readTable(content, failAt);
+    Table table = model::readTable(content, failAt, posix);
     if (domainTable.entryCount != (QInt)table.size()) fake::fault("entryCount differs from the model");
     for (int i = 0; i < maxDomainEntries; ++i) {
         const DomainEntry& entry = domainTable.entries[i];

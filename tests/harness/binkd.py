@@ -35,16 +35,21 @@ def read_text(path):
 class Binkd:
     """One binkd process in a session of its own, its output in a file."""
 
-    def __init__(self, folder, name, options, config):
+    def __init__(self, folder, name, options, config, user=None):
+        """user: a (uid, gid) to run as instead of the test's own user."""
         self.name = name
         self.log = folder / (name + ".log")
         self.output = folder / (name + ".out")
         cfg = folder / (name + ".cfg")
         cfg.write_text(config + "log %s\n" % self.log)
+        as_user = {}
+        if user is not None:
+            as_user = dict(user=user[0], group=user[1], extra_groups=[])
         with open(self.output, "wb") as out:
             self.process = subprocess.Popen([BINKD] + options + [str(cfg)], cwd=folder,
                                             stdin=subprocess.DEVNULL, stdout=out,
-                                            stderr=subprocess.STDOUT, start_new_session=True)
+                                            stderr=subprocess.STDOUT, start_new_session=True,
+                                            **as_user)
 
     def text(self):
         return read_text(self.log)

@@ -38,7 +38,7 @@ from typing import Callable, List, Optional, Sequence
 
 from harness import standin, tables
 from harness.texts import (BANNER, NO_CONFIG, UNKNOWN_DOMAIN, already_there, created,
-                           no_directory, not_created, status_text)
+                           no_directory, not_created, split_failure, status_text)
 from harness.tree import snapshot
 
 
@@ -620,11 +620,25 @@ class Place:
                 expected.add(os.path.join(*relative.parts[:n]))
         return sorted(expected - self.before)
 
-    def check(self, test, case, output, code):
+    def streams(self, screen, code):
+        """What a run that ends with code writes for screen, the text of the
+        table after its banner, as (its output, banner included; the words
+        of a failure that the port writes apart, Unix on standard error)."""
+        if not self.port.unix:
+            return self.text(BANNER + screen), b""
+        report, failure = split_failure(screen, code)
+        return self.text(BANNER + report), self.text(failure)
+
+    def check(self, test, case, output, code, errors=None, reasons=b""):
         """The run's output (banner included) and exit code, then the row's
-        checks of its folder."""
+        checks of its folder. errors: the run's standard error, which on
+        Unix holds a failure's words and then the reason lines, the lines
+        quorlix adds for each path the system refused."""
         outcome = case.outcome(self.port)
-        test.assertEqual(output, self.text(BANNER + outcome.screen))
+        report, failure = self.streams(outcome.screen, outcome.code)
+        test.assertEqual(output, report)
+        if errors is not None:
+            test.assertEqual(errors, failure + reasons)
         test.assertEqual(code, outcome.code)
         for check in outcome.checks:
             check(test, self)

@@ -124,6 +124,9 @@ def run_together(program, cwd, starts, env, uid=None, terminal=True, timeout=RUN
                         os.setgid(uid)
                         os.setuid(uid)
                     os.chdir(cwd)
+                    # Python ignores SIGPIPE; a program started as a shell
+                    # starts it must get the default back.
+                    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
                     os.read(gate_out, 1)
                     first = _encode(prefix[0]) if prefix else _encode(start.argv0)
                     os.execve(program, [first] + [_encode(w) for w in start.words], env)

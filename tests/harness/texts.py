@@ -34,6 +34,12 @@ VERSION = _message("version").decode("ascii")
 
 BANNER = _message("banner")
 USAGE = _message("usage")
+# The usage text's first piece says what was wrong; the calling syntax after
+# it alone answers the Unix program's --help.
+INVALID_COMMAND_LINE = _PIECES["usage"][0]
+CALLING_SYNTAX = b"".join(_PIECES["usage"][1:])
+# The Unix program's answer to --version.
+VERSION_LINE = _message("version line")
 ILLEGAL_ADDRESS = _message("illegal address")
 NO_CONFIG = _message("no configuration")
 UNKNOWN_DOMAIN = _message("unknown domain")
@@ -55,7 +61,7 @@ NEEDS_OS2 = _message("needs OS/2")
 NEEDS_WINDOWS = _message("needs Windows")
 
 # Every message, templates as they stand.
-MESSAGES = (BANNER, USAGE, ILLEGAL_ADDRESS, NO_CONFIG, UNKNOWN_DOMAIN, STATUS,
+MESSAGES = (BANNER, USAGE, VERSION_LINE, ILLEGAL_ADDRESS, NO_CONFIG, UNKNOWN_DOMAIN, STATUS,
             NO_DIRECTORY, ALREADY_THERE, NOT_CREATED, CREATED, CPU_TOO_OLD, NEEDS_OS2,
             NEEDS_WINDOWS)
 
@@ -89,7 +95,30 @@ def created(path):
     return CREATED % path
 
 
+def reason(path, words):
+    """The line the Unix program adds on standard error for a path the
+    system refused, with the system's words for the error (strerror)."""
+    return b"quorlix: %s: %s\n" % (path, words)
+
+
 def unix(text):
     """A text as the Unix program writes it: LF where the others write
     CR LF."""
     return text.replace(b"\r\n", b"\n")
+
+
+def split_failure(text, code):
+    """text, what a run that ends with code shows after its banner, as
+    (its report, the words of its failure): a run that fails writes all
+    that follows its status line (or the banner, where it has none) as its
+    failure, which the Unix program writes to standard error."""
+    report = text
+    if code != 0:
+        report = text[:text.index(b"\r\n") + 2] if text.startswith(STATUS_START) else b""
+    return report, text[len(report):]
+
+
+def unix_streams(text, code):
+    """split_failure's two texts as the Unix program writes them to
+    standard output and standard error: LF line ends."""
+    return tuple(unix(part) for part in split_failure(text, code))

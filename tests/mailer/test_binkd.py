@@ -25,8 +25,10 @@ class (Quorlix2, QuorlixCom or QuorlixPosix) as the argument.
 """
 
 import os
+import pwd
 import shutil
 import subprocess
+import sys
 import unittest
 from pathlib import Path
 
@@ -132,6 +134,7 @@ class MailerCase:
     cases = CASES
     find = staticmethod(lookup)
     binkd_domains = staticmethod(domains)
+    binkd_user = None     # (uid, gid) both binkd run as; None: the test's own
 
     def test_binkd_calls_the_polled_node(self):
         # write_polls: per case, the host folder that holds both bases.
@@ -148,6 +151,9 @@ class MailerCase:
         for side in ("a", "b"):
             (folder / side / "inbound").mkdir(parents=True)
         (folder / "b" / "outbound").mkdir()
+        if self.binkd_user:
+            for path in [folder] + list(folder.rglob("*")):
+                os.chown(path, *self.binkd_user)
 
         b = None
         for _ in range(3):   # the free port may be taken before B binds it
@@ -155,7 +161,7 @@ class MailerCase:
             b = Binkd(folder, "b", ["-s"],
                       common("B", folder / "b", folder / "b" / "outbound", c["node"],
                              self.binkd_domains) +
-                      "iport %d\nlisten 127.0.0.1\n" % port)
+                      "iport %d\nlisten 127.0.0.1\n" % port, user=self.binkd_user)
             self.addCleanup(b.stop)
             if b.wait_for("servmgr listen on 127.0.0.1:%d" % port, START_TIMEOUT):
                 break
@@ -165,7 +171,7 @@ class MailerCase:
 
         a = Binkd(folder, "a", ["-p"],
                   common("A", folder / "a", top, A_ADDRESS, self.binkd_domains) +
-                  "node %s 127.0.0.1:%d -\n" % (c["node"], port))
+                  "node %s 127.0.0.1:%d -\n" % (c["node"], port), user=self.binkd_user)
         self.addCleanup(a.stop)
 
         def reports():
@@ -251,12 +257,17 @@ class QuorlixPosix(MailerCase, unittest.TestCase):
         path = Path(top) / relative
         return path if path.exists() else None
 
+    def lay_outbound(self, top):
+        """What lies in the folder top of the outbound bases before the run:
+        nothing."""
+
     def write_polls(self):
         tops = []
         for c in self.cases:
             folder = built.case_folder(self)
             (folder / "prog").mkdir()
             (folder / "n").mkdir()
+            self.lay_outbound(folder / "n")
             shutil.copy(QUORLIX, folder / "prog" / "quorlix")
             (folder / "prog" / "QUORLIX.CTL").write_text(
                 "fidonet  {0}/OUT\nfidozone {0}/OUT\nothernet {0}/OUT\n".format(folder / "n"))
@@ -271,7 +282,51 @@ class QuorlixPosix(MailerCase, unittest.TestCase):
         return tops
 
 
+class QuorlixPosixAsRoot(QuorlixPosix):
+    """quorlix run as root (the manual page's examples are) beside binkd
+    running as the outbound's owner, an unprivileged user (Debian's binkd
+    package makes ftn): the zone directory, the point directory and the
+    flow file root makes belong to that user, and binkd, as that user,
+    calls the point and removes the poll. Skipped unless the tests run as
+    root with such a user."""
+
+    cases = [case("crash point in a new zone", "crash", "21:1/100.3@othernet",
+                  "OUT.015/00010064.pnt/00000003.clo", "21:1/100.3@fidonet", removed=True)]
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root")
+        for name in ("ftn", "nobody"):
+            try:
+                entry = pwd.getpwnam(name)
+            except KeyError:
+                continue
+            self.binkd_user = (entry.pw_uid, entry.pw_gid)
+            break
+        else:
+            self.skipTest("needs an unprivileged user (ftn or nobody)")
+        super().setUp()
+
+    def lay_outbound(self, top):
+        # The outbound and the folder it lies in belong to the user.
+        (top / "OUT").mkdir()
+        for path in (top, top / "OUT"):
+            os.chown(path, *self.binkd_user)
+
+    def write_polls(self):
+        tops = super().write_polls()
+        for c, top in zip(self.cases, tops):
+            made = Path(c["flow_file"])
+            for relative in [made.parents[1], made.parent, made]:   # zone, point, flow file
+                info = os.stat(top / relative)
+                self.assertEqual((info.st_uid, info.st_gid), self.binkd_user, relative)
+        return tops
+
+
 if __name__ == "__main__":
     if not BINKD:
         raise SystemExit("binkd (Debian package binkd) is missing")
-    unittest.main()
+    result = unittest.main(exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    sys.exit(77 if result.skipped else 0)   # CTest's SKIP_RETURN_CODE

@@ -15,7 +15,8 @@ the node for the guide's time in a .hld file.
 The guide's OS/2 and Windows lines (C:\\MAIL\\...) are checked with quorlix2,
 drive C: being a host folder (the test class OS2AndWindows); its Unix lines
 (/var/spool/ftn/...) with the Unix program, which also runs the command of
-the guide's crontab line and its pollnode script (Unix).
+the guide's crontab line (mailing only failures), its log line and its
+pollnode script (Unix).
 
 CTest gives the programs in QUORLIX2 and QUORLIX, and the test class as
 the argument.
@@ -28,7 +29,7 @@ import subprocess
 import time
 import unittest
 
-from harness import built, guide
+from harness import built, guide, texts
 from harness.binkd import BINKD, CALL_TIMEOUT, START_TIMEOUT, Binkd, free_port
 from harness.terminal import RUN_TIMEOUT
 
@@ -236,10 +237,26 @@ class Unix(GuideExample, unittest.TestCase):
         self.assertEqual(run.returncode, 0, "%s: %r" % (words, run.stdout))
 
     def test_crontab_line_and_script(self):
+        """The crontab line's command, as cron runs it: a poll made mails
+        nothing; the same line for a domain that is not configured mails
+        the failure's messages. Then the guide's log line and its pollnode
+        script, which keep every message in the log."""
         line = next(l for l in GUIDE if re.match(r"^  \d+ \S+ \S+ \S+ \S+  /", l))
         command = self.here([line.split(None, 5)[5]])[0]
-        subprocess.run(["sh", "-c", command], check=True, timeout=RUN_TIMEOUT,
-                       stdin=subprocess.DEVNULL)
+        self.assertIn(" 2:280/1 ", command)
+        flow = self.scratch / "ftn" / "outbound" / "01180001.clo"
+        for words, mailed in ((" 2:280/1 ", b""),
+                              (" 5:1/1@nonet ", texts.unix(texts.UNKNOWN_DOMAIN))):
+            run = subprocess.run(["sh", "-c", command.replace(" 2:280/1 ", words)],
+                                 stdin=subprocess.DEVNULL, capture_output=True,
+                                 timeout=RUN_TIMEOUT)
+            self.assertEqual(run.stdout + run.stderr, mailed)
+        self.assertEqual(flow.read_bytes(), b"")
+
+        log_line = next(l for l in GUIDE if re.match(r"^  /.* >> /var/log/quorlix.log 2>&1$", l))
+        flow.unlink()
+        subprocess.run(["sh", "-c", self.here([log_line.strip()])[0]], check=True,
+                       timeout=RUN_TIMEOUT, stdin=subprocess.DEVNULL)
         log = (self.scratch / "log" / "quorlix.log").read_bytes()
         self.assertIn(b"\nSuccessfully created pollfile %s/outb/01180001.clo\n"
                       % str(self.scratch / "ftn").encode(), log)
@@ -252,6 +269,8 @@ class Unix(GuideExample, unittest.TestCase):
                              capture_output=True, timeout=RUN_TIMEOUT)
         self.assertEqual((run.returncode, run.stderr),
                          (98, b"poll for 1:20 failed with exit code 98\n"))
+        self.assertTrue((self.scratch / "log" / "quorlix.log").read_bytes()
+                        .endswith(texts.unix(texts.ILLEGAL_ADDRESS)))
 
 
 if __name__ == "__main__":

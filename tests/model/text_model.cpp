@@ -36,7 +36,7 @@ bool readPiece(TextFile& file, int capacity, std::string* piece) {
     return !piece->empty();
 }
 
-std::vector<Entry> readTable(const std::string& content, long failAt) {
+std::vector<Entry> readTable(const std::string& content, long failAt, bool baseAsWritten) {
     std::vector<Entry> table;
     TextFile file{content, failAt};
     std::string piece;
@@ -58,7 +58,7 @@ std::vector<Entry> readTable(const std::string& content, long failAt) {
             while (at < text.size() && isWhite(text[at])) ++at;
             while (at < text.size() && !isWhite(text[at])) field += text[at++];
         }
-        Entry entry{upper(fields[0]).substr(0, 8), upper(fields[1])};
+        Entry entry{upper(fields[0]).substr(0, 8), baseAsWritten ? fields[1] : upper(fields[1])};
         const std::string& zone = fields[2];
         if (!zone.empty() && zone.size() <= 5 && zone.find_first_not_of("0123456789") == std::string::npos &&
             std::stoi(zone) >= 1 && std::stoi(zone) <= 32767) {

@@ -27,9 +27,9 @@ struct Entry {
 };
 
 // The DomainTable that QUORLIX.CTL with this content gives: domain and
-// outbound of each entry, upper-cased, the domain cut to its first 8, and
-// the default zone.
-std::vector<Entry> readTable(const std::string& content, long failAt);
+// outbound of each entry, the domain upper-cased and cut to its first 8, the
+// outbound upper-cased too unless baseAsWritten (Unix), and the default zone.
+std::vector<Entry> readTable(const std::string& content, long failAt, bool baseAsWritten);
 
 // The entry that findDomain selects for domain: its index, or -1.
 int findEntry(const std::vector<Entry>& table, const std::string& domain);

@@ -85,7 +85,7 @@ TEST_F(Driver, ConfigurationIsTakenFromTheProgramDirectory) {
         {"C:\\A\\B\\X.EXE", "C:\\A\\B\\QUORLIX.CTL"},
         {"X.EXE", "QUORLIX.CTL"},
         {"C:X.EXE", "QUORLIX.CTL"},          // only the backslash separates
-        {"C:/QX/X.EXE", "QUORLIX.CTL"},
+        {"C:/QX/X.EXE", win32 ? "C:/QX/QUORLIX.CTL" : "QUORLIX.CTL"},
         {"", "QUORLIX.CTL"},
     };
     for (const Case& c : cases) {
@@ -94,6 +94,46 @@ TEST_F(Driver, ConfigurationIsTakenFromTheProgramDirectory) {
         ASSERT_FALSE(fake::calls.empty());
         EXPECT_EQ(fake::calls[0], "open " + c.configPath);
     }
+}
+
+// The texts of a failure are marked as such, and where the port keeps
+// failures apart (Unix: standard error) they go there; the banner, the
+// status line and the result of a poll that is there never do. A port with
+// one console shows them with the rest. Every row ends with the failure's
+// whole text.
+TEST_F(Driver, FailuresAreMarkedAsFailures) {
+    fake::addFile(native("C:\\QX\\QUORLIX.CTL"),
+                  native("fido C:\\OUT\r\nother C:\\NOSUCH\\OTHER\r\n"));
+    fake::addDirectory(native("C:\\OUT\\00010002.CLO"));
+    fake::addFile(native("C:\\OUT\\00010003.CLO"));
+    struct Case {
+        std::vector<std::string> words;
+        int exitCode;
+        std::string failures;
+    };
+    const Case cases[] = {
+        {{}, 99, usage},
+        {{"SEND", "c", "1:2/3"}, 99, usage},
+        {{"POLL", "c", "x"}, 98, illegalAddress},
+        {{"POLL", "c", "5:1/1@nonet"}, 97, domainMissing},
+        {{"POLL", "c", "5:1/1@other"}, 2, noDirectory("C:\\NOSUCH\\OTHER.005")},
+        {{"POLL", "c", "1:1/2"}, 3, notCreated("C:\\OUT\\00010002.CLO")},
+        {{"POLL", "c", "1:1/3"}, 0, ""},
+        {{"POLL", "c", "1:1/4"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        fake::Outcome out = fake::run(program, c.words);
+        SCOPED_TRACE(out.console);
+        EXPECT_EQ(out.exitCode, c.exitCode);
+        EXPECT_EQ(out.failures, port::separateFailures ? c.failures : "");
+        if (!c.failures.empty()) {
+            EXPECT_EQ(out.console.substr(out.console.size() - c.failures.size()), c.failures);
+        }
+    }
+    fake::reset();
+    fake::Outcome out = fake::run(program, {"POLL", "c", "1:2/3"});
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_EQ(out.failures, port::separateFailures ? configMissing : "");
 }
 
 // A startup that cannot name the program's file hands over no name: no

@@ -12,6 +12,7 @@ namespace fake {
 
 std::map<std::string, Entry> files;
 std::string console;
+std::string failures;
 int consoleWrites = 0;
 std::vector<std::string> calls;
 std::vector<std::string> madeMeanwhile;
@@ -67,6 +68,7 @@ SysFile openHandle(const char* path) {
 void reset() {
     files.clear();
     console.clear();
+    failures.clear();
     calls.clear();
     handles.clear();
     madeMeanwhile.clear();
@@ -110,6 +112,7 @@ Outcome run(const char* programPath, const std::vector<std::string>& words) {
 
 Outcome step(const std::function<void()>& part) {
     console.clear();
+    failures.clear();
     consoleWrites = 0;
     calls.clear();
     exitCode = 0;
@@ -119,17 +122,18 @@ Outcome step(const std::function<void()>& part) {
         exitArmed = false;
     }
     if (openCount() != 0) fault("a file left open at the end of the run");
-    return {exitCode, console};
+    return {exitCode, console, failures};
 }
 
 }  // namespace fake
 
 using namespace fake;
 
-void sysWriteConsole(const char* text, int length) {
+void sysWriteConsole(Console kind, const char* text, int length) {
     if (length <= 0) fault("a console write of no bytes");
     if (console.size() > 100000) fault("runaway console output");
     console.append(text, (size_t)length);
+    if (kind == Console::failure) failures.append(text, (size_t)length);
     ++consoleWrites;
 }
 

@@ -28,6 +28,7 @@ struct Entry {
 // ("C:") always exist.
 extern std::map<std::string, Entry> files;
 extern std::string console;
+extern std::string failures;             // the texts of console marked as failures
 extern int consoleWrites;                // system calls that wrote to the console
 extern std::vector<std::string> calls;   // "find", "mkdir", "create", "open" with the path
 // Entries that another process makes just before ours tries: making one of
@@ -59,6 +60,7 @@ int openCount();
 struct Outcome {
     int exitCode;               // exitProgram's code, or quorlixMain's result
     std::string console;
+    std::string failures;       // what of console was written as failures
 };
 // One whole run with these words after the program path (nullptr: argv[0]
 // is a null pointer); it must leave no file open.

@@ -82,12 +82,15 @@ namespace {
 TEST(Console, EachTextInOneSystemCall) {
     fake::reset();
     fake::consoleWrites = 0;
-    writeConsole("Make sure that you have a valid config file\r\n");
+    writeConsole(Console::failure, "Make sure that you have a valid config file\r\n");
     std::string path(253, 'P');
-    printConsole("Error while creating pollfile %s\r\n", path.c_str());
+    printConsole(Console::report, "Successfully created pollfile %s\r\n", path.c_str());
     EXPECT_EQ(fake::consoleWrites, 2);
     EXPECT_EQ(fake::console, ::shown("Make sure that you have a valid config file\r\n"
-                                   "Error while creating pollfile " + path + "\r\n"));
+                                   "Successfully created pollfile " + path + "\r\n"));
+    EXPECT_EQ(fake::failures, port::separateFailures
+                                  ? ::shown("Make sure that you have a valid config file\r\n")
+                                  : "");
 }
 
 // Unix gets LF for each CR LF; a CR alone, or an LF alone, stays as it is.
@@ -98,8 +101,8 @@ TEST(Console, LineEndsOfThePort) {
     };
     for (const auto& c : cases) {
         fake::reset();
-        writeConsole(c.first.c_str());
-        printConsole("%s", c.first.c_str());
+        writeConsole(Console::report, c.first.c_str());
+        printConsole(Console::failure, "%s", c.first.c_str());
         EXPECT_EQ(fake::console, posix ? c.second + c.second : c.first + c.first);
     }
 }

@@ -14,6 +14,14 @@ inline constexpr bool posix = true;
 inline constexpr bool posix = false;
 #endif
 
+// Windows takes '/' as well as the backslash between the parts of every name;
+// in all else its port is the OS/2 one.
+#if defined(QUORLIX_PORT_WIN32)
+inline constexpr bool win32 = true;
+#else
+inline constexpr bool win32 = false;
+#endif
+
 // A console text, written with CR LF, as it reaches the console: on Unix
 // every CR LF is a LF.
 inline std::string shown(std::string text) {

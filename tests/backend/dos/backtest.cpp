@@ -32,26 +32,26 @@ QInt number(const char* text) {
 }
 
 void result(bool ok) {
-    writeConsole(ok ? "1\r\n" : "0\r\n");
+    writeConsole(Console::report, ok ? "1\r\n" : "0\r\n");
 }
 
 void showBuffer(bool ok, const char* buffer) {
-    writeConsole(ok ? "T:" : "F:");
+    writeConsole(Console::report, ok ? "T:" : "F:");
     for (const unsigned char* p = (const unsigned char*)buffer; *p; ++p) {
         if (*p >= 0x20 && *p <= 0x7E && *p != '\\') {
             char one[2] = {(char)*p, '\0'};
-            writeConsole(one);
+            writeConsole(Console::report, one);
         } else {
-            printConsole("\\%02x", (QInt)*p);
+            printConsole(Console::report, "\\%02x", (QInt)*p);
         }
     }
-    writeConsole("\r\n");
+    writeConsole(Console::report, "\r\n");
 }
 
 void readLines(const char* path, QInt capacity) {
     FileHandle file = openTextFile(path);
     if (!file) {
-        writeConsole("no file\r\n");
+        writeConsole(Console::report, "no file\r\n");
         return;
     }
     // A call after the end of the file must report the end again; two ends
@@ -98,14 +98,14 @@ int quorlixMain(int argc, char** argv) {
     } else if (same(what, "EXIT")) {
         exitProgram(number(path));
     } else if (same(what, "ARGS")) {
-        printConsole("%d\r\n", (QInt)argc);
-        for (int i = 0; i < argc; ++i) printConsole("[%s]\r\n", argv[i]);
+        printConsole(Console::report, "%d\r\n", (QInt)argc);
+        for (int i = 0; i < argc; ++i) printConsole(Console::report, "[%s]\r\n", argv[i]);
     } else if (same(what, "BYTES")) {
-        writeConsole("a\xff" "b\xff\r\n");
+        writeConsole(Console::report, "a\xff" "b\xff\r\n");
     } else if (same(what, "MEM")) {
         result(checkMemory());
     } else {
-        writeConsole("unknown\r\n");
+        writeConsole(Console::report, "unknown\r\n");
         return 1;
     }
     return 0;

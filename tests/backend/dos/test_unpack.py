@@ -26,7 +26,7 @@ def pack(stub, image, folder, name):
     for path, data in ((stub_file, stub), (image_file, image)):
         with open(path, "wb") as f:
             f.write(data)
-    subprocess.run([sys.executable, built.program("QUORLIX_PACK", "platform/dos/pack.py"),
+    subprocess.run([sys.executable, built.program("QUORLIX_PACK", "tools/pack.py"),
                     stub_file, image_file, packed_file],
                    check=True, timeout=PACK_TIMEOUT, stdout=subprocess.DEVNULL)
     with open(packed_file, "rb") as f:

@@ -1,6 +1,8 @@
 // The POSIX back-end on real files: the platform operations as the core
 // calls them, over the C library.
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,17 +27,22 @@ extern "C" ssize_t __real_write(int fd, const void* buffer, size_t count);
 
 namespace {
 
-std::vector<std::string> consoleWrites;
+struct ConsoleWrite {
+    int fd;
+    std::string text;
+    bool operator==(const ConsoleWrite& other) const { return fd == other.fd && text == other.text; }
+};
+std::vector<ConsoleWrite> consoleWrites;   // to descriptors 1 and 2
 size_t writeLimit = 0;      // most bytes one write takes; 0: no limit
 bool writesFail = false;
 
 }  // namespace
 
 extern "C" ssize_t __wrap_write(int fd, const void* buffer, size_t count) {
-    if (fd != 1) return __real_write(fd, buffer, count);
+    if (fd != 1 && fd != 2) return __real_write(fd, buffer, count);
     if (writesFail) return -1;
     if (writeLimit && count > writeLimit) count = writeLimit;
-    consoleWrites.emplace_back((const char*)buffer, count);
+    consoleWrites.push_back({fd, std::string((const char*)buffer, count)});
     return __real_write(fd, buffer, count);
 }
 
@@ -160,18 +169,23 @@ TEST_F(Posix, OpenOnlyOrdinaryFilesForReading) {
     EXPECT_EQ(openTextFile("/dev/zero"), nullptr);
 }
 
-// Runs writeConsole and printConsole with fd 1 on a pipe; what came out.
+// Runs writeConsole and printConsole with fd 1 and 2 on one pipe (2>&1);
+// what came out.
 std::string captured(void (*write)()) {
     int pipeEnds[2];
     EXPECT_EQ(pipe(pipeEnds), 0);
     fflush(stdout);
-    int saved = dup(1);
+    fflush(stderr);
+    int savedOutput = dup(1), savedError = dup(2);
     dup2(pipeEnds[1], 1);
+    dup2(pipeEnds[1], 2);
     close(pipeEnds[1]);
     consoleWrites.clear();
     write();
-    dup2(saved, 1);
-    close(saved);
+    dup2(savedOutput, 1);
+    dup2(savedError, 2);
+    close(savedOutput);
+    close(savedError);
     std::string out;
     char buffer[4096];
     for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
@@ -179,29 +193,38 @@ std::string captured(void (*write)()) {
     return out;
 }
 
-TEST_F(Posix, ConsoleIsStandardOutputOneWritePerText) {
+TEST_F(Posix, ReportOnStandardOutputFailuresOnStandardErrorOneWritePerText) {
     std::string path(253, 'p');
     static std::string longPath;
     longPath = path;
     std::string out = captured([] {
-        writeConsole("Error while reading config file QUORLIX.CTL\r\n"
-                     "Make sure that you have a valid config file\r\n");
-        printConsole("Successfully created pollfile %s\r\n", longPath.c_str());
+        writeConsole(Console::report, "Command/Flavour : Poll / Crash (1:2/3.0@)\r\n");
+        writeConsole(Console::failure, "Error while reading config file QUORLIX.CTL\r\n"
+                                       "Make sure that you have a valid config file\r\n");
+        printConsole(Console::report, "Successfully created pollfile %s\r\n", longPath.c_str());
+        printConsole(Console::failure, "Error while creating pollfile %s\r\n", longPath.c_str());
     });
-    EXPECT_EQ(out, "Error while reading config file QUORLIX.CTL\n"
-                   "Make sure that you have a valid config file\n"
-                   "Successfully created pollfile " + path + "\n");
-    EXPECT_EQ(consoleWrites.size(), 2u);
+    const std::vector<ConsoleWrite> writes = {
+        {1, "Command/Flavour : Poll / Crash (1:2/3.0@)\n"},
+        {2, "Error while reading config file QUORLIX.CTL\nMake sure that you have a valid config file\n"},
+        {1, "Successfully created pollfile " + path + "\n"},
+        {2, "Error while creating pollfile " + path + "\n"},
+    };
+    EXPECT_EQ(consoleWrites, writes);
+    std::string all;
+    for (const ConsoleWrite& w : writes) all += w.text;
+    EXPECT_EQ(out, all);   // in the order written
 }
 
 TEST_F(Posix, ShortWritesGoOnFailedOnesEnd) {
     writeLimit = 7;
-    std::string out = captured([] { writeConsole("Done ... (file /o/0069002a.clo already exists)\r\n"); });
+    std::string out = captured(
+        [] { writeConsole(Console::report, "Done ... (file /o/0069002a.clo already exists)\r\n"); });
     writeLimit = 0;
     EXPECT_EQ(out, "Done ... (file /o/0069002a.clo already exists)\n");
     EXPECT_EQ(consoleWrites.size(), 7u);
     writesFail = true;
-    out = captured([] { writeConsole("lost\r\n"); });
+    out = captured([] { writeConsole(Console::failure, "lost\r\n"); });
     writesFail = false;
     EXPECT_EQ(out, "");
 }
@@ -219,6 +242,221 @@ TEST_F(Posix, ExitCodeAndOpenFiles) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 300 & 0xff);
 }
+
+// What a child that takes these steps and then ends with code writes to
+// standard error.
+std::string standardErrorOf(const std::function<void()>& steps, QInt code) {
+    int pipeEnds[2];
+    EXPECT_EQ(pipe(pipeEnds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], 2);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        entryExists("/", true);   // a success: what earlier tests left noted is forgotten
+        steps();
+        exitProgram(code);
+    }
+    close(pipeEnds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+    close(pipeEnds[0]);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == code) << status;
+    return out;
+}
+
+TEST_F(Posix, TheSystemsReasonForWhatFailedLast) {
+    layOut();
+    static std::string top;
+    top = root;
+    struct Case {
+        const char* name;
+        void (*steps)();
+        QInt code;
+        std::vector<std::string> lines;   // each "path: reason" after "quorlix: ", R: the folder
+    };
+    const Case cases[] = {
+        {"both configuration names",
+         [] {
+             openTextFile((top + "/QUORLIX.CTL").c_str());
+             openTextFile((top + "/quorlix.ctl").c_str());
+         },
+         1, {"R/QUORLIX.CTL: No such file or directory", "R/quorlix.ctl: No such file or directory"}},
+        {"configurations that are no files",
+         [] {
+             openTextFile((top + "/dir").c_str());
+             openTextFile((top + "/fifo").c_str());
+         },
+         1, {"R/dir: Is a directory", "R/fifo: Not a regular file"}},
+        {"a directory's parent missing", [] { makeDirectory((top + "/missing/out").c_str()); }, 2,
+         {"R/missing/out: No such file or directory"}},
+        {"a directory beneath a file", [] { makeDirectory((top + "/file/out").c_str()); }, 2,
+         {"R/file/out: Not a directory"}},
+        {"a flow file's name taken", [] { createOutputFile((top + "/dangling").c_str()); }, 3,
+         {"R/dangling: File exists"}},
+        // Another run made it meanwhile: the second test finds it, and the
+        // failure before it is no reason of what fails later.
+        {"forgotten after a success",
+         [] {
+             makeDirectory((top + "/dir").c_str());
+             entryExists((top + "/dir").c_str(), true);
+         },
+         3, {}},
+        {"only the failures since the last success",
+         [] {
+             openTextFile((top + "/QUORLIX.CTL").c_str());
+             closeFile(openTextFile((top + "/file").c_str()));
+             makeDirectory((top + "/missing/out").c_str());
+         },
+         2, {"R/missing/out: No such file or directory"}},
+        {"no reason for a run that succeeds", [] { makeDirectory((top + "/missing/out").c_str()); },
+         0, {}},
+    };
+    for (const Case& c : cases) {
+        std::string expected;
+        for (const std::string& line : c.lines) expected += "quorlix: " + root + line.substr(1) + "\n";
+        EXPECT_EQ(standardErrorOf(c.steps, c.code), expected) << c.name;
+    }
+}
+
+TEST_F(Posix, SymlinksFollowedToTheFile) {
+    write("quorlix", "");
+    symlink("quorlix", at("ql").c_str());
+    mkdir(at("bin").c_str(), 0755);
+    symlink("../ql", at("bin/ql").c_str());
+    symlink(at("quorlix").c_str(), at("absolute").c_str());
+    symlink("loop2", at("loop1").c_str());
+    symlink("loop1", at("loop2").c_str());
+    struct Case {
+        const char* name;       // R: the folder
+        long room;              // the buffer's bytes beyond the folder's name
+        const char* followed;   // null: none
+    };
+    const Case cases[] = {
+        {"R/quorlix", 100, "R/quorlix"},
+        {"R/ql", 100, "R/quorlix"},
+        {"R/bin/ql", 100, "R/bin/../quorlix"},   // each target read from its link's folder
+        {"R/absolute", 100, "R/quorlix"},
+        {"R/missing", 100, "R/missing"},         // no link: taken as it stands
+        {"R/loop1", 100, nullptr},
+        {"R/ql", 3, nullptr},                    // "/ql" and its NUL do not fit
+        {"R/ql", 8, nullptr},                    // "/quorlix" and its NUL do not fit
+        {"R/ql", 9, "R/quorlix"},
+    };
+    for (const Case& c : cases) {
+        std::string name = root + (c.name + 1);
+        long capacity = (long)root.size() + c.room;
+        std::vector<char> buffer(capacity);
+        const char* followed = followLinks(name.c_str(), buffer.data(), capacity);
+        SCOPED_TRACE(std::string(c.name) + " with room " + std::to_string(c.room));
+        if (c.followed) {
+            ASSERT_NE(followed, nullptr);
+            EXPECT_EQ(std::string(followed), root + (c.followed + 1));
+        } else {
+            EXPECT_EQ(followed, nullptr);
+        }
+    }
+}
+
+// Run as root (CTest's posix_backend_root; skipped otherwise): what is
+// made belongs to the owner of the directory it is made in.
+class AsRoot : public Posix {
+protected:
+    uid_t user = 0;
+    gid_t group = 0;
+
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "needs root";
+        const passwd* someone = getpwnam("nobody");
+        if (!someone) GTEST_SKIP() << "needs the user nobody";
+        user = someone->pw_uid;
+        group = someone->pw_gid;
+        // Below /tmp, which every user can reach.
+        char folder[] = "/tmp/quorlix-owners-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        root = folder;
+        ASSERT_EQ(chmod(folder, 0755), 0);
+        umask(022);
+    }
+
+    void TearDown() override {
+        if (!root.empty() && root.rfind("/tmp/quorlix-owners-", 0) == 0) {
+            ASSERT_EQ(system(("rm -rf '" + root + "'").c_str()), 0);
+        }
+    }
+
+    std::pair<uid_t, gid_t> owner(const std::string& name) const {
+        struct stat info;
+        EXPECT_EQ(lstat(at(name).c_str(), &info), 0) << name;
+        return {info.st_uid, info.st_gid};
+    }
+};
+
+TEST_F(AsRoot, WhatIsMadeBelongsToTheOwnerOfItsDirectory) {
+    ASSERT_EQ(mkdir(at("out").c_str(), 0755), 0);
+    ASSERT_EQ(chown(at("out").c_str(), user, group), 0);
+    // A new zone directory, a point directory in it and the flow file in that.
+    ASSERT_TRUE(makeDirectory(at("out/zone").c_str()));
+    ASSERT_TRUE(makeDirectory(at("out/zone/point").c_str()));
+    FileHandle file = createOutputFile(at("out/zone/point/00000003.clo").c_str());
+    ASSERT_NE(file, nullptr);
+    closeFile(file);
+    for (const char* name : {"out/zone", "out/zone/point", "out/zone/point/00000003.clo"}) {
+        EXPECT_EQ(owner(name), std::make_pair(user, group)) << name;
+    }
+    EXPECT_EQ(mode("out/zone/point"), S_IFDIR | 0755u);
+    EXPECT_EQ(mode("out/zone/point/00000003.clo"), S_IFREG | 0644u);
+    // Where root owns the directory, what is made stays root's.
+    ASSERT_TRUE(makeDirectory(at("mine").c_str()));
+    EXPECT_EQ(owner("mine"), std::make_pair((uid_t)0, (gid_t)0));
+}
+
+TEST_F(AsRoot, AnyOtherUserKeepsWhatItMakes) {
+    // A folder of root's that everyone may write to, as /tmp.
+    ASSERT_EQ(mkdir(at("shared").c_str(), 01777), 0);
+    ASSERT_EQ(chmod(at("shared").c_str(), 01777), 0);
+    static std::string shared;
+    static uid_t runner;
+    shared = at("shared");
+    runner = user;
+    std::string out = standardErrorOf(
+        [] {
+            if (setgid(runner) != 0 || setuid(runner) != 0) _exit(9);
+            if (!makeDirectory((shared + "/zone").c_str())) _exit(10);
+            if (!createOutputFile((shared + "/zone/00000003.clo").c_str())) _exit(11);
+        },
+        0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(owner("shared/zone"), std::make_pair(user, group));
+    EXPECT_EQ(owner("shared/zone/00000003.clo"), std::make_pair(user, group));
+}
+
+#if defined(QUORLIX_FREESTANDING_STRERROR)
+// linux_strerror.cpp, the program's own strerror where it has no C library,
+// built here under another name.
+extern "C" char* freestandingStrerror(int error);
+
+// Its words are the C library's, in English (this test never sets a
+// locale), and "error N" for the errors it does not know; among those it
+// knows are every one a poll meets in the tests and on a sysop's system.
+TEST(FreestandingStrerror, TheCLibrarysWordsOrErrorN) {
+    for (int error = 1; error < 134; ++error) {
+        std::string words = freestandingStrerror(error);
+        if (words != "error " + std::to_string(error)) {
+            EXPECT_EQ(words, strerror(error)) << error;
+        }
+    }
+    for (int error : {ENOENT, EACCES, EPERM, EROFS, ENOSPC, EDQUOT, ENOTDIR, EISDIR, EEXIST, EIO,
+                      ENAMETOOLONG, ELOOP}) {
+        EXPECT_EQ(std::string(freestandingStrerror(error)), strerror(error)) << error;
+    }
+    EXPECT_EQ(std::string(freestandingStrerror(4095)), "error 4095");
+    EXPECT_EQ(std::string(freestandingStrerror(-7)), "error -7");
+}
+#endif
 
 TEST(ProgramPath, TheFileItselfNeverTheCurrentDirectory) {
     struct Case {

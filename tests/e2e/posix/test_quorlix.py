@@ -6,8 +6,10 @@ of the program (it reads QUORLIX.CTL beside its own file), c/MAIL/ the
 outbound bases, and the folder itself is the current directory. Every run
 is started as cron starts a job: in a session of its own without a
 terminal, standard input from /dev/null, standard output and error caught.
-The output is compared byte for byte (LF line ends), with the exit code and
-the tree the run made.
+The output is compared byte for byte (LF line ends): the report on standard
+output, a failure's words on standard error with a line for each path the
+system refused (quorlix: PATH: REASON); then the exit code and the tree the
+run made.
 
 The case tables are the end-to-end table of every program
 (harness.poll_cases) on the Unix port: the command lines of
@@ -24,15 +26,18 @@ the argument names the tests to run:
 Ends with 77 when a test could not run for want of what it needs.
 """
 
+import os
 import shutil
 import struct
+import subprocess
 import sys
 import unittest
 from pathlib import Path
 
 from harness import built, poll_cases, terminal, texts
-from harness.poll_cases import CONFIG, NODE, NODE_STATUS, POSIX, Place
-from harness.texts import NO_CONFIG, UNKNOWN_DOMAIN, already_there, status_text
+from harness.poll_cases import CONFIG, NODE, NODE_FLOW, NODE_STATUS, POSIX, Place
+from harness.texts import (NO_CONFIG, UNKNOWN_DOMAIN, already_there, created, not_created,
+                           reason, status_text)
 
 PROGRAM = built.program("QUORLIX", "build/quorlix")
 SCRATCH = None    # made afresh by setUpModule
@@ -53,6 +58,69 @@ def run(folder, words, argv0=b"prog/quorlix", program=None, env=None, cwd=None, 
         env = {"PATH": "/usr/bin:/bin", "HOME": str(folder), "LOGNAME": "root", "SHELL": "/bin/sh"}
     return terminal.run(program or folder / "prog" / "quorlix", words, cwd=cwd or folder, env=env,
                         argv0=argv0, terminal=False, timeout=RUN_TIMEOUT, prefix=prefix)
+
+
+def started(folder, words, closed=(), stdout=subprocess.PIPE, stderr=subprocess.PIPE):
+    """One run of the folder's copy as a daemon or a shell starts one: in a
+    session of its own, SIGPIPE as every shell hands it on (its default:
+    the end of the process), and the standard descriptors in closed
+    closed (`quorlix ... >&-`)."""
+    def close():
+        for fd in closed:
+            os.close(fd)
+    return subprocess.run([folder / "prog" / "quorlix"] + words, cwd=folder,
+                          env={"PATH": "/usr/bin:/bin", "HOME": str(folder)},
+                          stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr,
+                          preexec_fn=close, start_new_session=True, restore_signals=True,
+                          timeout=RUN_TIMEOUT)
+
+
+# The system's words for what refused the path each failing row's message
+# names: the line quorlix adds on standard error. A row that fails before
+# the system is asked (a name past 253 characters) has none. The bases of
+# the configurations of tests/cases/text_reader.txt lie in C:\\NO, which is
+# never there.
+REFUSED = {
+    "outbound parent missing": b"No such file or directory",
+    "zone outbound's parent missing": b"No such file or directory",
+    "ordinary file named as the outbound": b"Not a directory",
+    "ordinary file named as the outbound, a node": b"Not a directory",
+    "ordinary file named as the point directory": b"Not a directory",
+    "directory named as the flow file": b"File exists",
+    "a symlink to nothing as the flow file: never followed": b"File exists",
+}
+NEVER_THERE = b"C:\\NO\\"
+
+
+def named_path(failure):
+    """The path a failure's message of exit code 2 or 3 names."""
+    for template in (texts.NO_DIRECTORY, texts.NOT_CREATED):
+        head, tail = template.split(b"%s")
+        if failure.startswith(head) and failure.endswith(tail):
+            return failure[len(head):len(failure) - len(tail)]
+    return None
+
+
+def no_configuration(place):
+    """The reason lines of a run that finds neither configuration file
+    beside its program in prog/."""
+    prog = os.fsencode(place.folder / "prog")
+    return b"".join(reason(prog + b"/" + name, b"No such file or directory")
+                    for name in (b"QUORLIX.CTL", b"quorlix.ctl"))
+
+
+def reasons(place, case):
+    """The reason lines of a row's run."""
+    if case.code == 1:
+        return no_configuration(place) if case.program is None and case.config is None else b""
+    path = named_path(texts.split_failure(case.screen, case.code)[1])
+    if path is None:
+        return b""
+    if case.name in REFUSED:
+        return reason(place.text(path), REFUSED[case.name])
+    if path.startswith(NEVER_THERE):
+        return reason(place.text(path), b"No such file or directory")
+    return b""
 
 
 def install_program(folder):
@@ -80,11 +148,13 @@ class Folders(unittest.TestCase):
         place.write_config("QUORLIX.CTL", b"alphanet C:\\MAIL\\WRONG\n")
         return place
 
-    def assertRun(self, place, got, screen, code):
-        """What the run wrote after the banner (a text of the table), its
-        exit code, and nothing on standard error."""
-        self.assertEqual(got.stdout, place.text(texts.BANNER + screen))
-        self.assertEqual((got.code, got.stderr), (code, b""))
+    def assertRun(self, place, got, screen, code, reasons=b""):
+        """What the run wrote after the banner (a text of the table): the
+        report on standard output, a failure's words and then the reason
+        lines on standard error; and its exit code."""
+        report, failure = place.streams(screen, code)
+        self.assertEqual(got.stdout, report)
+        self.assertEqual((got.code, got.stderr), (code, failure + reasons))
 
     def assertPolled(self, place, got):
         self.assertRun(place, got, poll_cases.NODE_DONE, 0)
@@ -102,8 +172,8 @@ class Quorlix(Folders):
                               program=where / "quorlix")
                 else:
                     got = run(place.folder, c.words)
-                self.assertEqual(got.stderr, b"")
-                place.check(self, c, got.stdout, got.code)
+                place.check(self, c, got.stdout, got.code, errors=got.stderr,
+                            reasons=reasons(place, c))
 
     def test_command_line(self):
         self.run_cases(poll_cases.command_line_cases(POSIX))
@@ -143,47 +213,129 @@ class Quorlix(Folders):
                           cwd=folder / cwd if cwd else None)
                 self.assertPolled(place, got)
 
-    def test_cron_catches_every_message(self):
-        """A crontab line as cron runs it: /bin/sh -c, no terminal, a bare
-        environment, the home directory as current directory; the output
-        mailed (here: caught) and appended to a log with >>."""
+    def test_cron_mails_failures(self):
+        """Crontab lines as cron runs them: /bin/sh -c, no terminal, a bare
+        environment, the home directory as current directory; what the
+        line writes is mailed (here: caught). Without a redirection every
+        message is mailed; with >/dev/null only a failure's, with its
+        reason; appended to a log with 2>&1, every message in the order
+        written."""
         place = self.poll_folder()
         folder = place.folder
         program = folder / "prog" / "quorlix"
         log = folder / "quorlix.log"
-        for line in ("%s POLL crash 1:105/42" % program,
-                     "%s POLL crash 1:105/42 >> %s 2>&1" % (program, log),
-                     "%s POLL crash 5:1/1@deltanet >> %s 2>&1" % (program, log)):
-            got = run(folder, ["-c", line], argv0="/bin/sh", program="/bin/sh")
-            if ">>" not in line:
-                self.assertPolled(place, got)
-            else:
-                self.assertEqual(got.stdout + got.stderr, b"")
+        # A file where betanet's zone 5 directory would be: no poll there.
+        beta = b"C:\\MAIL\\Beta.005\\00010001.CLO"
+        place.host(b"C:\\MAIL\\Beta.005").write_bytes(b"")
+        unknown = status_text(b"Crash (5:1/1.0@DELTANET)") + UNKNOWN_DOMAIN
+        lines = [
+            ("%s POLL crash 1:105/42" % program, place.text(texts.BANNER + poll_cases.NODE_DONE)),
+            ("%s POLL crash 1:105/42 >/dev/null" % program, b""),
+            ("%s POLL crash 5:1/1@betanet >/dev/null" % program,
+             place.text(not_created(beta)) + reason(place.text(beta), b"Not a directory")),
+            ("%s POLL crash 1:105/42 >> %s 2>&1" % (program, log), b""),
+            ("%s POLL crash 5:1/1@deltanet >> %s 2>&1" % (program, log), b""),
+        ]
+        for line, mailed in lines:
+            with self.subTest(line):
+                got = run(folder, ["-c", line], argv0="/bin/sh", program="/bin/sh")
+                self.assertEqual(got.stdout + got.stderr, mailed)
         self.assertEqual(log.read_bytes(), place.text(
-            texts.BANNER + NODE_STATUS + already_there(poll_cases.NODE_FLOW)
-            + texts.BANNER + status_text(b"Crash (5:1/1.0@DELTANET)") + UNKNOWN_DOMAIN))
+            texts.BANNER + NODE_STATUS + already_there(NODE_FLOW) + texts.BANNER + unknown))
+
+    def test_closed_standard_descriptors(self):
+        """A standard descriptor that is closed (`quorlix ... >&-`, a daemon
+        that closed its own) is never taken by the configuration or the
+        flow file, and no message goes into the poll."""
+        for closed in ((1,), (0, 1), (0, 1, 2), (2,)):
+            for there in (False, True):
+                with self.subTest(closed=closed, poll_there=there):
+                    place = self.poll_folder()
+                    flow = place.host(NODE_FLOW)
+                    if there:
+                        poll_cases.make(NODE_FLOW, b"")(place)
+                    got = started(place.folder, NODE, closed)
+                    self.assertEqual(got.returncode, 0, got.stderr)
+                    self.assertEqual(flow.read_bytes(), b"")
+                    shown = NODE_STATUS + (already_there if there else created)(NODE_FLOW)
+                    self.assertEqual(got.stdout,
+                                     b"" if 1 in closed else place.text(texts.BANNER + shown))
+
+    def test_a_pipe_without_reader(self):
+        """Output into a pipe whose reader has gone (`quorlix ... | true`, a
+        log pipe closed early) loses the messages, never the poll: each run
+        ends with the exit code of its poll."""
+        rows = [("poll made", CONFIG, 0), ("poll there", CONFIG, 0),
+                ("outbound parent missing", b"alphanet C:\\NOSUCH\\OUT\n", 2)]
+        for both in (False, True):
+            for name, config, code in rows:
+                with self.subTest(name, standard_error_too=both):
+                    place = self.poll_folder()
+                    place.write_config("prog/QUORLIX.CTL", config)
+                    if name == "poll there":
+                        poll_cases.make(NODE_FLOW, b"")(place)
+                    reader, writer = os.pipe()
+                    os.close(reader)
+                    try:
+                        got = started(place.folder, NODE, stdout=writer,
+                                      stderr=writer if both else subprocess.DEVNULL)
+                    finally:
+                        os.close(writer)
+                    self.assertEqual(got.returncode, code)
+                    if code == 0:
+                        self.assertEqual(place.host(NODE_FLOW).read_bytes(), b"")
+                    else:
+                        self.assertEqual(list((place.folder / "c" / "MAIL").iterdir()), [])
+
+    def test_help_and_version(self):
+        """--help and --version as GNU tools answer them, each only as the
+        first and only word: every other command line means what it did."""
+        banner = texts.unix(texts.BANNER)
+        usage = (banner, texts.unix(texts.USAGE), 99)
+        rows = [
+            ([b"--help"], (banner + texts.unix(texts.CALLING_SYNTAX), b"", 0)),
+            ([b"--version"], (texts.unix(texts.VERSION_LINE), b"", 0)),
+            ([b"--help", b"POLL"], usage),
+            ([b"--version", b"c", b"1:105/42"], usage),
+            ([b"-h"], usage),
+            ([b"POLL", b"--help", b"1:105/42"], (banner, texts.unix(texts.ILLEGAL_ADDRESS), 98)),
+        ]
+        for words, expected in rows:
+            with self.subTest(words=words):
+                folder = self.poll_folder().folder
+                got = run(folder, words)
+                self.assertEqual((got.stdout, got.stderr, got.code), expected)
 
 
 class WithoutProc(Folders):
     def test_without_proc(self):
         """Where the system keeps no /proc/self/exe, the name the program was
-        started by names its file when it holds a '/'; a bare name found
-        through PATH names none, and the current directory is not read."""
+        started by names its file when it holds a '/', followed through its
+        symlinks (relative ones from their own folder, and a link to a
+        link); a bare name found through PATH names none. The QUORLIX.CTL of
+        the current directory or of a link's folder is never read."""
         unshare = shutil.which("unshare")
         probe = unshare and run(SCRATCH, ["--mount", "--propagation", "private", "true"],
                                 argv0="unshare", program=unshare)
         if not probe or probe.code != 0 or not shutil.which("bash"):
             self.skipTest("needs unshare --mount (root) and bash")
-        for argv0, polled in (("prog/quorlix", True), ("quorlix", False)):
+        for argv0, polled in (("prog/quorlix", True), ("quorlix", False), ("./ql", True),
+                              ("bin/ql", True), ("%s/bin/ql", True)):
             with self.subTest(argv0=argv0):
                 place = self.poll_folder()
                 folder = place.folder
+                argv0 = argv0.replace("%s", str(folder))
+                (folder / "ql").symlink_to("prog/quorlix")
+                (folder / "bin").mkdir()
+                (folder / "bin" / "ql").symlink_to("../ql")
+                place.write_config("bin/QUORLIX.CTL", b"alphanet C:\\MAIL\\BIN\n")
+                file = folder / argv0 if "/" in argv0 else folder / "prog" / "quorlix"
                 # A private mount namespace in which /proc is gone; bash
                 # starts the program under the name argv0.
                 inside = ["--mount", "--propagation", "private", "bash", "-c",
                           'umount -l /proc && test ! -e /proc/self/exe && exec -a "$0" "$1" "${@:2}"']
                 env = {"HOME": str(folder), "PATH": "%s/prog:/usr/bin:/bin" % folder}
-                got = run(folder, inside + [argv0, folder / "prog" / "quorlix"] + NODE,
+                got = run(folder, inside + [argv0, file] + NODE,
                           argv0="unshare", program=unshare, env=env)
                 if polled:
                     self.assertPolled(place, got)
@@ -228,11 +380,23 @@ class StaticProgram(Folders):
             name = line.split("(")[0]
             if "(" in line and not (name == "read" and calls[-1:] == ["read"]):
                 calls.append(name)   # the configuration's reads as one
-        # The banner, the status line, the configuration, two directories
-        # made, the flow file and its message: each text in one write.
-        self.assertEqual(calls, ["execve", "readlink", "write", "write", "open", "fstat", "read",
-                                 "close", "stat", "mkdir", "stat", "mkdir", "stat", "open",
-                                 "write", "close", "exit_group"])
+        # The standard descriptors tested, SIGPIPE ignored, the program's
+        # file named; the banner, the status line, the configuration, two
+        # directories made, the flow file and its message: each text in one
+        # write. With the first thing made the user is asked; root gives
+        # each to the owner of its parent directory, a directory through a
+        # descriptor of its own.
+        start = ["execve", "fcntl", "fcntl", "fcntl", "rt_sigaction", "readlink", "write", "write",
+                 "open", "fstat", "read", "close"]
+        if os.geteuid() == 0:
+            self.assertEqual(calls, start + [
+                "stat", "mkdir", "geteuid", "open", "stat", "fchown", "close",
+                "stat", "mkdir", "open", "stat", "fchown", "close",
+                "stat", "open", "stat", "fchown", "write", "close", "exit_group"])
+        else:
+            self.assertEqual(calls, start + [
+                "stat", "mkdir", "geteuid", "stat", "mkdir", "stat", "open", "write", "close",
+                "exit_group"])
 
 
 def main():

@@ -1,15 +1,13 @@
-// Gives the PE file that ld made our own DOS stub, the one QUORLIX2.EXE
-// carries (tools/elf2lx): started under DOS, QUORLIXW.EXE says that it needs
+// Gives the PE file that ld made our own DOS stub (mzstub.h), the one
+// QUORLIX2.EXE carries: started under DOS, QUORLIXW.EXE says that it needs
 // Windows and ends with exit code 255, as QUORLIX2.EXE does, where ld's stub
 // would end with 1, the code of a missing QUORLIX.CTL.
 //
-//   win32_dos_stub <linked file> <QUORLIXW.EXE>
+//   pestub <linked file> <QUORLIXW.EXE>
 //
 // The stub is longer than ld's, so the PE headers move up behind it; they
 // stay within the file's header area, and nothing after it moves. The PE
 // checksum is computed anew.
-#include "convert.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -17,11 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "core/stub_messages.h"
+#include "mzstub.h"
+
 namespace {
 
 typedef std::vector<std::uint8_t> Bytes;
-
-const char* const message = "QUORLIXW.EXE needs Windows; under DOS use QUORLIX.COM.\r\n";
 
 std::uint32_t get(const Bytes& b, std::size_t at, int size) {
     std::uint32_t v = 0;
@@ -46,7 +45,7 @@ std::uint32_t peChecksum(const Bytes& b) {
 }
 
 bool fail(const std::string& text) {
-    std::fprintf(stderr, "win32_dos_stub: %s\n", text.c_str());
+    std::fprintf(stderr, "pestub: %s\n", text.c_str());
     return false;
 }
 
@@ -60,7 +59,7 @@ bool restub(const Bytes& in, Bytes& out) {
     std::uint32_t headerArea = get(in, pe + 24 + 60, 4);   // SizeOfHeaders
     if (headersEnd > headerArea || headerArea > in.size()) return fail("PE headers out of place");
 
-    out = buildMzStub(message, 255);   // a multiple of 16 bytes long
+    out = buildMzStub(MSG_STUB_WIN32, STUB_EXIT_CODE);   // a multiple of 16 bytes long
     std::uint32_t newPe = std::uint32_t(out.size());
     if (newPe + (headersEnd - pe) > headerArea) return fail("no room for the stub");
     set32(out, 0x3C, newPe);
@@ -77,7 +76,7 @@ bool restub(const Bytes& in, Bytes& out) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: win32_dos_stub <linked file> <QUORLIXW.EXE>\n");
+        std::fprintf(stderr, "usage: pestub <linked file> <QUORLIXW.EXE>\n");
         return 2;
     }
     std::ifstream file(argv[1], std::ios::binary);

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Packs a .COM image behind the unpacking stub of unpack.S.
+"""Packs a .COM image behind the unpacking stub of platform/dos/unpack.S.
 
     pack.py <stub> <image> <packed .COM>
 
