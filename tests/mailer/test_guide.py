@@ -244,7 +244,7 @@ class Unix(GuideExample, unittest.TestCase):
         line = next(l for l in GUIDE if re.match(r"^  \d+ \S+ \S+ \S+ \S+  /", l))
         command = self.here([line.split(None, 5)[5]])[0]
         self.assertIn(" 2:280/1 ", command)
-        flow = self.scratch / "ftn" / "outbound" / "01180001.clo"
+        flow = self.scratch / "ftn" / "outb" / "01180001.clo"
         for words, mailed in ((" 2:280/1 ", b""),
                               (" 5:1/1@nonet ", texts.unix(texts.UNKNOWN_DOMAIN))):
             run = subprocess.run(["sh", "-c", command.replace(" 2:280/1 ", words)],
