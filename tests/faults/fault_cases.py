@@ -16,10 +16,7 @@ The runs on A: all end before they would write, as DOSBox writes to FAT
 images unreliably.
 """
 
-import contextlib
 import dataclasses
-import subprocess
-import sys
 from typing import Callable, List, Optional
 
 from harness.texts import (ILLEGAL_ADDRESS, NO_CONFIG, UNKNOWN_DOMAIN, USAGE, already_there,
@@ -260,40 +257,8 @@ def long_argument_cases():
     ]]
 
 
-# -- a mailer that takes the flow file ---------------------------------------
-
-# Removes the flow file named by argv[1] over and over, as a mailer does
-# once it has called the node, until its standard input closes or a minute
-# has passed; then prints how many times it found one to remove.
-_TAKER = """
-import os, select, sys, time
-path, taken, end = sys.argv[1], 0, time.monotonic() + 60
-while time.monotonic() < end and not select.select([sys.stdin], [], [], 0)[0]:
-    try:
-        os.unlink(path)
-        taken += 1
-    except FileNotFoundError:
-        pass
-print(taken)
-"""
-
-
-@contextlib.contextmanager
-def mailer_taking(path):
-    """While the block runs, another process removes the file at path
-    whenever it is there. Yields a list that holds, after the block, how
-    many files it removed."""
-    taker = subprocess.Popen([sys.executable, "-c", _TAKER, path], stdin=subprocess.PIPE,
-                             stdout=subprocess.PIPE)
-    taken = []
-    try:
-        yield taken
-    finally:
-        out, _ = taker.communicate(b"", timeout=120)   # closing its input stops it
-        taken.append(int(out or 0))
-
-
-# Groups of runs started at once on one node while the mailer takes its
-# flow file: every run must end 0, having made the poll or found it.
+# Groups of runs started at once on one node while a mailer takes its flow
+# file (harness.mailer.taking): every run must end 0, having made the poll
+# or found it.
 TAKEN_GROUPS = 5
 TAKEN_GROUP_RUNS = 200

@@ -15,7 +15,7 @@ import unittest
 from pathlib import Path
 
 import fault_cases as cases
-from harness import built, standin, terminal
+from harness import built, mailer, standin, terminal
 from harness.terminal import Start
 from harness.texts import BANNER, already_there, created, status
 from harness.tree import snapshot
@@ -154,7 +154,7 @@ class Os2Faults(unittest.TestCase):
         path = b"C:\\MAIL\\OUT\\0069002a.CLO"
         head = BANNER + status(b"Crash", 1, 105, 42, 0)
         outcomes = []
-        with cases.mailer_taking(os.path.join(folder, "c", "MAIL", "OUT", "0069002a.CLO")) as taken:
+        with mailer.taking(os.path.join(folder, "c", "MAIL", "OUT", "0069002a.CLO")) as taken:
             for _ in range(cases.TAKEN_GROUPS):
                 runs = terminal.run_together(
                     program_of(folder), folder,

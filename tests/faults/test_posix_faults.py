@@ -20,7 +20,7 @@ import unittest
 from pathlib import Path
 
 import fault_cases as cases
-from harness import built, terminal, texts
+from harness import built, mailer, terminal, texts
 from harness.terminal import Start
 from harness.texts import unix
 from harness.tree import snapshot
@@ -179,7 +179,7 @@ class PosixFaults(unittest.TestCase):
         made = (head + unix(texts.created(flow.encode())), 0)
         found = (head + unix(texts.already_there(flow.encode())), 0)
         outcomes = []
-        with cases.mailer_taking(flow) as taken:
+        with mailer.taking(flow) as taken:
             for _ in range(cases.TAKEN_GROUPS):
                 runs = self.run_together(folder, [Start(b"prog/quorlix", [b"POLL", b"c", b"1:105/42"])]
                                          * cases.TAKEN_GROUP_RUNS)
