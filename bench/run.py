@@ -18,7 +18,9 @@ the same run. A benchmark, not a test: it asserts nothing about time.
   against one whose directory holds 10, medians of interleaved runs, their
   ratio (the aim: at most x1.50), and the file operations of each (strace),
   the directory reads (getdents64) among them;
-- size of quorlix, the Unix program without a C library;
+- size of quorlix, the Unix program without a C library, and of the same
+  program for the other processors (quorlix-aarch64, -armhf, -i386,
+  -riscv64) where the build made them; only the build machine's is timed;
 - time of one quorlix poll against `true`, and of the same program linked
   statically with glibc (quorlix_libc), medians of interleaved runs (all
   three in turn), and their ratios to `true`; each started by posix_spawn
@@ -495,6 +497,11 @@ def main():
     posix_libc = os.path.join(args.build, "platform", "posix", "quorlix_libc")
     if os.path.exists(posix):
         rows.append(("quorlix size", "%d bytes" % os.path.getsize(posix), "", "no C library"))
+        for processor in ("aarch64", "armhf", "i386", "riscv64"):
+            other = os.path.join(args.build, "quorlix-" + processor)
+            if os.path.exists(other):
+                rows.append(("quorlix-%s size" % processor, "%d bytes" % os.path.getsize(other),
+                             "", "no C library"))
         programs = {"quorlix": posix}
         if os.path.exists(posix_libc):
             programs["quorlix_libc"] = posix_libc

@@ -9,7 +9,11 @@ configure, poll, the crontab line and the script example, with the paths
 moved into a scratch folder.
 
 CTest gives the archive in QUORLIX_TGZ and the program it must hold in
-QUORLIX.
+QUORLIX. The archive of another processor's program (QUORLIX_PROCESSOR
+names that processor, as the archive's name does: aarch64, armhf, i386,
+riscv64) is checked for its layout (the test class Layout, named as the
+argument); where that program was not built (QUORLIX_TGZ empty), the test
+ends with 77, skipped.
 """
 
 import calendar
@@ -94,8 +98,11 @@ class Layout(unittest.TestCase):
             self.assertEqual((info.mode, info.uid, info.gid, info.uname, info.gname),
                              (mode, 0, 0, "root", "root"), name)
             self.assertEqual(info.mtime, released, name)
+        processor = os.environ.get("QUORLIX_PROCESSOR")
+        system = ("linux", processor) if processor else (platform.system().lower(),
+                                                         platform.machine())
         self.assertEqual(os.path.basename(ARCHIVE), "quorlix-%s-%s-%s.tar.gz" % (
-            texts.VERSION, platform.system().lower(), platform.machine()))
+            (texts.VERSION,) + system))
 
     def test_program_is_the_built_one(self):
         with open(PROGRAM, "rb") as f:
@@ -248,6 +255,9 @@ class AsTheManualSays(unittest.TestCase):
 
 
 def main():
+    if os.environ.get("QUORLIX_PROCESSOR") and not os.environ.get("QUORLIX_TGZ"):
+        print("skipped: the program was not built (its cross compiler is missing)")
+        sys.exit(SKIP)
     result = unittest.main(verbosity=2, exit=False).result
     if not result.wasSuccessful():
         sys.exit(1)

@@ -1,52 +1,42 @@
-// The POSIX calls of posix.h as Linux x86-64 system calls, for the program
-// without a C library: each is one `syscall` instruction, the way the
-// kernel's own tools/include/nolibc makes them.
+// The POSIX calls of posix.h as Linux system calls, for the program without
+// a C library, and the C side of its entry point. Each call is one system
+// call instruction, the way the kernel's own tools/include/nolibc makes
+// them, and what differs by processor is in one small file each:
+// linux_<processor>.h holds _start, the system call instruction with its
+// registers (linuxCall), the call numbers and the kernel's stat record.
+// Everything here is the same on every processor.
 //
-// The kernel takes the call number in rax and the arguments in rdi, rsi,
-// rdx, r10; it returns in rax and overwrites rcx and r11. A result from
-// -4095 to -1 is an error (minus errno), which becomes -1 here with the
-// number in errno.
+// The names are looked up with the *at calls from the current directory
+// (AT_FDCWD) on every processor: the newer ones (aarch64, riscv64) have no
+// open, stat, mkdir or readlink, and Linux has had the *at calls on every
+// processor since 2.6.16.
+//
+// A result from -4095 to -1 is an error (minus errno), which becomes -1
+// here with the number in errno.
 #include "platform/posix/posix.h"
+#include "platform/posix/startup.h"
+
+// The processor is the compiler's: each cross compiler defines its own.
+#if defined(__x86_64__)
+#include "platform/posix/linux_x86_64.h"
+#elif defined(__aarch64__)
+#include "platform/posix/linux_aarch64.h"
+#elif defined(__arm__) && defined(__ARM_EABI__)
+#include "platform/posix/linux_armhf.h"
+#elif defined(__i386__)
+#include "platform/posix/linux_i386.h"
+#elif defined(__riscv) && __riscv_xlen == 64
+#include "platform/posix/linux_riscv64.h"
+#else
+#error "no Linux system call layer for this processor: build with QUORLIX_POSIX_LIBC"
+#endif
 
 int errno;   // one thread: one errno
 
 namespace {
 
-// Call numbers of the x86-64 table (arch/x86/entry/syscalls/syscall_64.tbl).
-enum : long {
-    sysRead = 0,
-    sysWrite = 1,
-    sysOpen = 2,
-    sysClose = 3,
-    sysStat = 4,
-    sysFstat = 5,
-    sysRtSigaction = 13,
-    sysFcntl = 72,
-    sysMkdir = 83,
-    sysReadlink = 89,
-    sysFchown = 93,
-    sysGeteuid = 107,
-    sysExitGroup = 231,
-};
-
-long call3(long number, long a, long b, long c) {
-    long result;
-    asm volatile("syscall"
-                 : "=a"(result)
-                 : "a"(number), "D"(a), "S"(b), "d"(c)
-                 : "rcx", "r11", "memory");
-    return result;
-}
-
-long call4(long number, long a, long b, long c, long d) {
-    register long r10 asm("r10") = d;
-    long result;
-    asm volatile("syscall"
-                 : "=a"(result)
-                 : "a"(number), "D"(a), "S"(b), "d"(c), "r"(r10)
-                 : "rcx", "r11", "memory");
-    return result;
-}
+// The current directory, as the *at calls name it.
+constexpr long atCurrentDirectory = -100;
 
 long checked(long result) {
     if (result < 0 && result >= -4095) {
@@ -56,71 +46,115 @@ long checked(long result) {
     return result;
 }
 
+// What posix.h's struct stat keeps of the kernel's record.
+int keep(long result, const KernelStat& got, struct stat* info) {
+    if (result == 0) {
+        info->st_mode = got.st_mode;
+        info->st_uid = got.st_uid;
+        info->st_gid = got.st_gid;
+    }
+    return (int)result;
+}
+
 }  // namespace
 
 extern "C" {
 
 int open(const char* path, int flags, mode_t mode) {
-    return (int)checked(call3(sysOpen, (long)path, flags, mode));
+    return (int)checked(linuxCall(nrOpenAt, atCurrentDirectory, (long)path, flags, mode));
 }
 
 ssize_t read(int fd, void* buffer, size_t count) {
-    return checked(call3(sysRead, fd, (long)buffer, (long)count));
+    return checked(linuxCall(nrRead, fd, (long)buffer, (long)count));
 }
 
 ssize_t write(int fd, const void* buffer, size_t count) {
-    return checked(call3(sysWrite, fd, (long)buffer, (long)count));
+    return checked(linuxCall(nrWrite, fd, (long)buffer, (long)count));
 }
 
 int close(int fd) {
-    return (int)checked(call3(sysClose, fd, 0, 0));
+    return (int)checked(linuxCall(nrClose, fd));
 }
 
 int mkdir(const char* path, mode_t mode) {
-    return (int)checked(call3(sysMkdir, (long)path, mode, 0));
+    return (int)checked(linuxCall(nrMkdirAt, atCurrentDirectory, (long)path, mode));
 }
 
 int stat(const char* path, struct stat* info) {
-    return (int)checked(call3(sysStat, (long)path, (long)info, 0));
+    KernelStat got;
+    return keep(checked(linuxCall(nrFstatAt, atCurrentDirectory, (long)path, (long)&got, 0)),
+                got, info);
 }
 
 int fstat(int fd, struct stat* info) {
-    return (int)checked(call3(sysFstat, fd, (long)info, 0));
+    KernelStat got;
+    return keep(checked(linuxCall(nrFstat, fd, (long)&got)), got, info);
 }
 
 ssize_t readlink(const char* path, char* buffer, size_t size) {
-    return checked(call3(sysReadlink, (long)path, (long)buffer, (long)size));
+    return checked(linuxCall(nrReadlinkAt, atCurrentDirectory, (long)path, (long)buffer,
+                             (long)size));
 }
 
 int fcntl(int fd, int command, ...) {
-    return (int)checked(call3(sysFcntl, fd, command, 0));
+    return (int)checked(linuxCall(nrFcntl, fd, command));
 }
 
 sighandler_t signal(int number, sighandler_t handler) {
     // The kernel's struct sigaction: the handler, then the flags, on most
-    // processors a restorer, and the mask of 64 signals (8 bytes), all 0
-    // here. On x86-64, i386, ARM, AArch64 and RISC-V the handler comes first
-    // and the whole takes at most five words. Only SIG_IGN and SIG_DFL can
-    // be set this way: a handler of our own would need a restorer.
+    // processors a restorer (linux_<processor>.h says which), and the mask
+    // of 64 signals (8 bytes), all 0 here. On every processor built for the
+    // handler comes first and the whole takes at most five words. Only
+    // SIG_IGN and SIG_DFL can be set this way: a handler of our own would
+    // need a restorer.
     unsigned long action[6] = {(unsigned long)handler, 0, 0, 0, 0, 0};
     unsigned long previous[6];
-    if (checked(call4(sysRtSigaction, number, (long)action, (long)previous, 8)) < 0)
+    if (checked(linuxCall(nrRtSigaction, number, (long)action, (long)previous, 8)) < 0)
         return SIG_ERR;
     return (sighandler_t)previous[0];
 }
 
 uid_t geteuid(void) {
-    return (uid_t)call3(sysGeteuid, 0, 0, 0);   // never fails
+    return (uid_t)linuxCall(nrGetEuid, 0);   // never fails
 }
 
 int fchown(int fd, uid_t owner, gid_t group) {
-    return (int)checked(call3(sysFchown, fd, owner, group));
+    return (int)checked(linuxCall(nrFchown, fd, owner, group));
 }
 
 [[noreturn]] void _exit(int status) {
     // exit_group: the whole process (it has one thread) ends; the parent
     // sees the low 8 bits of status.
-    for (;;) call3(sysExitGroup, status, 0, 0);
+    for (;;) linuxCall(nrExitGroup, status);
 }
 
 }  // extern "C"
+
+// _start (linux_<processor>.h) calls this with the stack as execve laid it
+// out, and nothing else set up:
+//
+//   high addresses
+//   +---------------------------------------------+
+//   | the strings: arguments, environment, ...     |
+//   +---------------------------------------------+
+//   | auxiliary vector: (type, value) pairs,       |
+//   |   ended by AT_NULL (0, 0)                    |
+//   +---------------------------------------------+
+//   | NULL                                         |
+//   | envp[0] ... envp[n-1]                        |
+//   +---------------------------------------------+
+//   | NULL                    <- argv[argc]        |
+//   | argv[0] ... argv[argc-1]                     |
+//   +---------------------------------------------+
+//   | argc                                         |  <- stack
+//   +---------------------------------------------+
+//   low addresses
+//
+// Every entry is one machine word, a long on each of these processors (8
+// bytes on the 64-bit ones, 4 on i386 and armhf). There is no return
+// address: the program never returns from here.
+extern "C" [[noreturn]] void posixEntry(long* stack) {
+    int argc = (int)stack[0];
+    char** argv = (char**)(stack + 1);
+    posixStart(argc, argv);
+}

@@ -1,11 +1,11 @@
 // The POSIX calls the back-end and the start-up make, under their own names.
 //
 // Built into the freestanding program (no C library), they are declared
-// here as Linux on x86-64 defines them, and linux_syscalls.cpp makes each
-// one system call (linux_strerror.cpp holds the words of strerror). Built
-// with the system's C library (QUORLIX_POSIX_LIBC), they are the C
-// library's own, with the system's types and constants: a BSD numbers
-// O_CREAT and lays out struct stat differently from Linux.
+// here as Linux defines them, and linux_syscalls.cpp makes each one system
+// call on the processor built for (linux_strerror.cpp holds the words of
+// strerror). Built with the system's C library (QUORLIX_POSIX_LIBC), they
+// are the C library's own, with the system's types and constants: a BSD
+// numbers O_CREAT and lays out struct stat differently from Linux.
 #ifndef QUORLIX_PLATFORM_POSIX_POSIX_H
 #define QUORLIX_PLATFORM_POSIX_POSIX_H
 
@@ -26,27 +26,18 @@ typedef unsigned int gid_t;
 typedef long ssize_t;
 typedef __SIZE_TYPE__ size_t;
 
-// struct stat of Linux x86-64 (the kernel's layout; glibc's is the same).
+// What stat and fstat report here: the fields the back-end reads. The
+// kernel's own record differs by processor (its layout is in
+// linux_<processor>.h), and these are copied out of it.
 struct stat {
-    unsigned long st_dev;
-    unsigned long st_ino;
-    unsigned long st_nlink;
     unsigned int st_mode;
     unsigned int st_uid;
     unsigned int st_gid;
-    unsigned int pad0;
-    unsigned long st_rdev;
-    long st_size;
-    long st_blksize;
-    long st_blocks;
-    long st_times[6];   // access, modification, change: seconds, nanoseconds
-    long unused[3];
 };
-static_assert(sizeof(struct stat) == 144, "Linux x86-64 struct stat");
 
-// Values of Linux x86-64 (octal, as its headers write them). O_DIRECTORY
-// and O_NOFOLLOW are among the few that other processors number otherwise
-// (ARM: 040000 and 0100000).
+// Values of Linux (octal, as its headers write them), the same on every
+// processor built for but O_DIRECTORY and O_NOFOLLOW, which 32-bit and
+// 64-bit ARM number otherwise.
 constexpr int O_RDONLY = 00;
 constexpr int O_WRONLY = 01;
 constexpr int O_RDWR = 02;
@@ -54,8 +45,13 @@ constexpr int O_CREAT = 0100;
 constexpr int O_EXCL = 0200;
 constexpr int O_NOCTTY = 0400;
 constexpr int O_NONBLOCK = 04000;
+#if defined(__arm__) || defined(__aarch64__)
+constexpr int O_DIRECTORY = 040000;
+constexpr int O_NOFOLLOW = 0100000;
+#else
 constexpr int O_DIRECTORY = 0200000;
 constexpr int O_NOFOLLOW = 0400000;
+#endif
 
 constexpr int F_GETFD = 1;
 

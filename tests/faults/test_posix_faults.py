@@ -11,11 +11,16 @@ words of a failure to standard error, followed by a line with the system's
 reason for each path the system refused; the terminal each run has stays
 empty.
 
-CTest gives the program in QUORLIX and a scratch folder in QUORLIX_SCRATCH.
+CTest gives the program in QUORLIX, the processor it is built for in
+QUORLIX_PROCESSOR (unset: the build machine's) and a scratch folder in
+QUORLIX_SCRATCH. A program for another processor runs under its QEMU
+user-mode emulator (harness.built.EMULATORS); ends with 77 (skipped) where
+that program or its emulator is missing.
 """
 
 import os
 import shutil
+import sys
 import unittest
 from pathlib import Path
 
@@ -26,6 +31,8 @@ from harness.texts import unix
 from harness.tree import snapshot
 
 PROGRAM = built.program("QUORLIX", "build/quorlix")
+PROCESSOR = os.environ.get("QUORLIX_PROCESSOR")
+EMULATOR = ()    # the command prefix of the emulator, found by setUpModule
 SCRATCH = None   # made afresh by setUpModule
 NOBODY = 65534   # root ignores Unix permissions: a read-only folder binds only someone else
 STORM = 50
@@ -33,7 +40,8 @@ HOST_OF_PLACE = {"plain": "c/MAIL", "readonly": "ro", "marked": "c/MAIL"}
 
 
 def setUpModule():
-    global SCRATCH
+    global EMULATOR, SCRATCH
+    EMULATOR = built.emulator(PROCESSOR, os.environ.get("QUORLIX"))
     SCRATCH = built.scratch("QUORLIX_SCRATCH", "build/tests/faults/scratch-posix")
 
 
@@ -79,9 +87,10 @@ class PosixFaults(unittest.TestCase):
         return folder
 
     def run_together(self, folder, starts, uid=None):
-        """Runs the copy of the program in folder once per Start."""
+        """Runs the copy of the program in folder once per Start, under the
+        emulator where there is one."""
         return terminal.run_together(os.path.join(folder, "prog", "quorlix"), folder, starts, env(),
-                                     uid=uid)
+                                     uid=uid, prefix=EMULATOR)
 
     def write_config(self, folder, data):
         with open(os.path.join(folder, "prog", "QUORLIX.CTL"), "wb") as f:
@@ -240,4 +249,7 @@ class PosixFaults(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    result = unittest.main(verbosity=2, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    sys.exit(77 if result.skipped else 0)

@@ -7,7 +7,10 @@ import itertools
 import os
 import shutil
 import tempfile
+import unittest
 from pathlib import Path
+
+from harness import terminal
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -60,3 +63,29 @@ def install(program, path):
         os.link(program, path)
     except OSError:
         shutil.copy2(program, path)
+
+
+# The QEMU user-mode emulator that runs the Unix program of each processor
+# it is built for beside the build machine's own (Debian's qemu-user-static),
+# started directly: no binfmt registration is needed.
+EMULATORS = {"aarch64": "qemu-aarch64-static", "armhf": "qemu-arm-static",
+             "i386": "qemu-i386-static", "riscv64": "qemu-riscv64-static"}
+
+
+def emulator(processor, program):
+    """The command prefix (harness.terminal) that runs program, the Unix
+    program built for processor: its emulator, told to hand the program
+    the argv[0] of each start, so that it sees the name it was started by;
+    () for the build machine's own program, run as it is. Raises
+    unittest.SkipTest where the program was not built (its cross compiler
+    is missing) or its emulator is not installed."""
+    if processor not in EMULATORS:
+        return ()
+    if not program or not os.path.isfile(program):
+        raise unittest.SkipTest("quorlix-%s was not built: its cross compiler is missing"
+                                % processor)
+    found = shutil.which(EMULATORS[processor])
+    if not found:
+        raise unittest.SkipTest("%s is missing (Debian package qemu-user-static)"
+                                % EMULATORS[processor])
+    return (found, "-0", terminal.ARGV0)

@@ -29,6 +29,7 @@ import time
 from typing import List, Optional
 
 RUN_TIMEOUT = 60   # seconds for a whole batch of runs; only bounds a hang
+ARGV0 = object()   # in a prefix: the argv[0] of the start it runs
 
 
 @dataclasses.dataclass
@@ -91,13 +92,15 @@ def run_together(program, cwd, starts, env, uid=None, terminal=True, timeout=RUN
     command that starts the program (an emulator such as
     qemu-aarch64-static, with its options), run as prefix + [program] +
     words: the argv[0] the program is told is then the prefix's to hand
-    over. Returns one Outcome per start, in order."""
+    over, and ARGV0 in the prefix stands for the start's own (QEMU's
+    "-0", ARGV0). Returns one Outcome per start, in order."""
     program, cwd = _encode(program), _encode(cwd)
     if prefix:
         starter = shutil.which(prefix[0])
         if starter is None:
             raise FileNotFoundError("%s is not installed" % prefix[0])
-        starts = [Start(start.argv0, [_encode(p) for p in prefix[1:]] + [program] + start.words)
+        starts = [Start(start.argv0, [_encode(start.argv0 if p is ARGV0 else p)
+                                      for p in prefix[1:]] + [program] + start.words)
                   for start in starts]
         program = _encode(starter)
     _allow_descriptors(4 * len(starts) + 64)

@@ -16,13 +16,21 @@ The case tables are the end-to-end table of every program
 tests/cases/command_line.txt (the empty words too, which Unix hands over),
 the configurations and the poll files.
 
-CTest gives the program in QUORLIX and a scratch folder in QUORLIX_SCRATCH;
-the argument names the tests to run:
+CTest gives the program in QUORLIX, the processor it is built for in
+QUORLIX_PROCESSOR (x86_64, aarch64, armhf, i386, riscv64; unset: the build
+machine's) and a scratch folder in QUORLIX_SCRATCH. A program for another
+processor than the build machine's runs under its QEMU user-mode emulator
+(harness.built.EMULATORS), which is then the command every run starts; it
+hands the program the same argv[0] and answers /proc/self/exe with the
+program's file, as the kernel does. The argument names the tests to run:
   Quorlix: the tables and the ways of starting the program;
   WithoutProc: the same program where /proc is not mounted (needs root
-  for a mount namespace of its own);
-  StaticProgram: the program without a C library is one static file that
-  makes only the system calls of a poll (needs strace).
+  for a mount namespace of its own; not under an emulator, which answers
+  /proc/self/exe itself);
+  ProgramFile: the program without a C library is one static file for its
+  processor, with no loader and nothing to link at run time;
+  StaticProgram: it makes only the system calls of a poll (needs strace;
+  the build machine's program only).
 Ends with 77 when a test could not run for want of what it needs.
 """
 
@@ -40,35 +48,50 @@ from harness.texts import (NO_CONFIG, UNKNOWN_DOMAIN, already_there, created, no
                            reason, status_text)
 
 PROGRAM = built.program("QUORLIX", "build/quorlix")
+PROCESSOR = os.environ.get("QUORLIX_PROCESSOR")
+EMULATOR = ()     # the command prefix of the emulator, found by setUpModule
 SCRATCH = None    # made afresh by setUpModule
 RUN_TIMEOUT = 30  # seconds; a run takes about a millisecond, this only bounds a hang
 SKIP = 77         # CTest's SKIP_RETURN_CODE for this test
 
 
 def setUpModule():
-    global SCRATCH
+    global EMULATOR, SCRATCH
+    EMULATOR = built.emulator(PROCESSOR, os.environ.get("QUORLIX"))
     SCRATCH = Path(built.scratch("QUORLIX_SCRATCH", "build/tests/e2e/posix/scratch"))
 
 
-def run(folder, words, argv0=b"prog/quorlix", program=None, env=None, cwd=None, prefix=()):
+def run(folder, words, argv0=b"prog/quorlix", program=None, env=None, cwd=None):
     """One run of program (by default the folder's copy) as cron starts
-    one: a session of its own without a terminal, input from /dev/null.
-    prefix: a command that starts the program, such as an emulator."""
+    one: a session of its own without a terminal, input from /dev/null;
+    under the emulator where there is one."""
+    return run_tool(folder, program or folder / "prog" / "quorlix", words, argv0=argv0, env=env,
+                    cwd=cwd, prefix=EMULATOR)
+
+
+def run_tool(folder, tool, words, argv0=None, env=None, cwd=None, prefix=()):
+    """One run of another program (a shell, strace) the same way; prefix:
+    a command that starts it, such as an emulator."""
     if env is None:
         env = {"PATH": "/usr/bin:/bin", "HOME": str(folder), "LOGNAME": "root", "SHELL": "/bin/sh"}
-    return terminal.run(program or folder / "prog" / "quorlix", words, cwd=cwd or folder, env=env,
-                        argv0=argv0, terminal=False, timeout=RUN_TIMEOUT, prefix=prefix)
+    return terminal.run(tool, words, cwd=cwd or folder, env=env, argv0=argv0 or tool,
+                        terminal=False, timeout=RUN_TIMEOUT, prefix=prefix)
+
+
+def command(program):
+    """program as a shell starts it: under the emulator where there is one."""
+    return "%s %s" % (EMULATOR[0], program) if EMULATOR else str(program)
 
 
 def started(folder, words, closed=(), stdout=subprocess.PIPE, stderr=subprocess.PIPE):
     """One run of the folder's copy as a daemon or a shell starts one: in a
     session of its own, SIGPIPE as every shell hands it on (its default:
     the end of the process), and the standard descriptors in closed
-    closed (`quorlix ... >&-`)."""
+    closed (`quorlix ... >&-`); under the emulator where there is one."""
     def close():
         for fd in closed:
             os.close(fd)
-    return subprocess.run([folder / "prog" / "quorlix"] + words, cwd=folder,
+    return subprocess.run(list(EMULATOR[:1]) + [folder / "prog" / "quorlix"] + words, cwd=folder,
                           env={"PATH": "/usr/bin:/bin", "HOME": str(folder)},
                           stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr,
                           preexec_fn=close, start_new_session=True, restore_signals=True,
@@ -229,16 +252,16 @@ class Quorlix(Folders):
         place.host(b"C:\\MAIL\\Beta.005").write_bytes(b"")
         unknown = status_text(b"Crash (5:1/1.0@DELTANET)") + UNKNOWN_DOMAIN
         lines = [
-            ("%s POLL crash 1:105/42" % program, place.text(texts.BANNER + poll_cases.NODE_DONE)),
-            ("%s POLL crash 1:105/42 >/dev/null" % program, b""),
-            ("%s POLL crash 5:1/1@betanet >/dev/null" % program,
+            ("%s POLL crash 1:105/42" % command(program), place.text(texts.BANNER + poll_cases.NODE_DONE)),
+            ("%s POLL crash 1:105/42 >/dev/null" % command(program), b""),
+            ("%s POLL crash 5:1/1@betanet >/dev/null" % command(program),
              place.text(not_created(beta)) + reason(place.text(beta), b"Not a directory")),
-            ("%s POLL crash 1:105/42 >> %s 2>&1" % (program, log), b""),
-            ("%s POLL crash 5:1/1@deltanet >> %s 2>&1" % (program, log), b""),
+            ("%s POLL crash 1:105/42 >> %s 2>&1" % (command(program), log), b""),
+            ("%s POLL crash 5:1/1@deltanet >> %s 2>&1" % (command(program), log), b""),
         ]
         for line, mailed in lines:
             with self.subTest(line):
-                got = run(folder, ["-c", line], argv0="/bin/sh", program="/bin/sh")
+                got = run_tool(folder, "/bin/sh", ["-c", line])
                 self.assertEqual(got.stdout + got.stderr, mailed)
         self.assertEqual(log.read_bytes(), place.text(
             texts.BANNER + NODE_STATUS + already_there(NODE_FLOW) + texts.BANNER + unknown))
@@ -315,8 +338,8 @@ class WithoutProc(Folders):
         link); a bare name found through PATH names none. The QUORLIX.CTL of
         the current directory or of a link's folder is never read."""
         unshare = shutil.which("unshare")
-        probe = unshare and run(SCRATCH, ["--mount", "--propagation", "private", "true"],
-                                argv0="unshare", program=unshare)
+        probe = unshare and run_tool(SCRATCH, unshare, ["--mount", "--propagation", "private",
+                                                        "true"], argv0="unshare")
         if not probe or probe.code != 0 or not shutil.which("bash"):
             self.skipTest("needs unshare --mount (root) and bash")
         for argv0, polled in (("prog/quorlix", True), ("quorlix", False), ("./ql", True),
@@ -335,43 +358,59 @@ class WithoutProc(Folders):
                 inside = ["--mount", "--propagation", "private", "bash", "-c",
                           'umount -l /proc && test ! -e /proc/self/exe && exec -a "$0" "$1" "${@:2}"']
                 env = {"HOME": str(folder), "PATH": "%s/prog:/usr/bin:/bin" % folder}
-                got = run(folder, inside + [argv0, file] + NODE,
-                          argv0="unshare", program=unshare, env=env)
+                got = run_tool(folder, unshare, inside + [argv0, file] + NODE, argv0="unshare",
+                               env=env)
                 if polled:
                     self.assertPolled(place, got)
                 else:
                     self.assertRun(place, got, NODE_STATUS + NO_CONFIG, 1)
 
 
-class StaticProgram(Folders):
-    def test_one_static_file_making_only_a_polls_system_calls(self):
+# Each processor's ELF class (1: 32-bit, 2: 64-bit) and machine number.
+MACHINES = {"x86_64": (2, 62), "aarch64": (2, 183), "armhf": (1, 40), "i386": (1, 3),
+            "riscv64": (2, 243)}
+# armhf: the EABI of version 5 with hardware floating point (e_flags).
+ARM_EABI5_HARD_FLOAT = 0x05000400
+
+
+class ProgramFile(unittest.TestCase):
+    def test_one_static_file_of_its_processor(self):
         with open(PROGRAM, "rb") as f:
             elf = f.read()
-        self.assertEqual(elf[:5], b"\x7fELF\x02")   # 64-bit
-        kind, machine = struct.unpack_from("<HH", elf, 16)
-        self.assertEqual((kind, machine), (2, 62))  # an executable for x86-64, not PIE
-        phoff, = struct.unpack_from("<Q", elf, 32)
-        phentsize, phnum = struct.unpack_from("<HH", elf, 54)
+        self.assertEqual(elf[:4], b"\x7fELF")
+        bits, machine = MACHINES[PROCESSOR]
+        self.assertEqual((elf[4], elf[5]), (bits, 1))   # its class, little-endian
+        # The header's fields after e_ident, in the class's widths.
+        word = "Q" if bits == 2 else "I"
+        kind, found, _, _, phoff, shoff, flags, _, phentsize, phnum, shentsize, shnum, shstrndx = \
+            struct.unpack_from("<HHI" + word * 3 + "IHHHHHH", elf, 16)
+        self.assertEqual((kind, found), (2, machine))   # an executable, not PIE
+        if PROCESSOR == "armhf":
+            self.assertEqual(flags, ARM_EABI5_HARD_FLOAT)
         types = [struct.unpack_from("<I", elf, phoff + i * phentsize)[0] for i in range(phnum)]
         self.assertNotIn(2, types)   # PT_DYNAMIC: nothing to link at run time
         self.assertNotIn(3, types)   # PT_INTERP: no loader
         # Our _start runs no constructors: there must be none to run.
-        shoff, = struct.unpack_from("<Q", elf, 40)
-        shentsize, shnum, shstrndx = struct.unpack_from("<HHH", elf, 58)
-        headers = [struct.unpack_from("<IIQQQQ", elf, shoff + i * shentsize) for i in range(shnum)]
+        # Stripped: no symbol table.
+        header = "<II" + word * 4   # sh_name, sh_type, sh_flags, sh_addr, sh_offset
+        headers = [struct.unpack_from(header, elf, shoff + i * shentsize) for i in range(shnum)]
         names_at = headers[shstrndx][4]
         names = [elf[names_at + h[0]:elf.index(b"\0", names_at + h[0])] for h in headers]
         self.assertIn(b".text", names)
-        for section in (b".init_array", b".ctors", b".preinit_array", b".tdata", b".tbss"):
+        for section in (b".init_array", b".ctors", b".preinit_array", b".tdata", b".tbss",
+                        b".symtab", b".dynamic", b".interp"):
             self.assertNotIn(section, names)
 
+
+class StaticProgram(Folders):
+    def test_making_only_a_polls_system_calls(self):
         strace = shutil.which("strace")
         if not strace:
             self.skipTest("strace (Debian package strace) is missing")
         folder = self.poll_folder().folder
         trace = folder.parent / (folder.name + ".trace")
-        got = run(folder, ["-o", trace, folder / "prog" / "quorlix", "POLL", "c", "1:105/42.7"],
-                  argv0=strace, program=strace)
+        got = run_tool(folder, strace, ["-o", trace, folder / "prog" / "quorlix", "POLL", "c",
+                                        "1:105/42.7"])
         if got.code != 0 and b"ptrace" in got.stderr:
             self.skipTest("strace cannot trace here: %r" % got.stderr[-200:])
         self.assertEqual(got.code, 0, got.stderr)
@@ -385,18 +424,19 @@ class StaticProgram(Folders):
         # directories made, the flow file and its message: each text in one
         # write. With the first thing made the user is asked; root gives
         # each to the owner of its parent directory, a directory through a
-        # descriptor of its own.
-        start = ["execve", "fcntl", "fcntl", "fcntl", "rt_sigaction", "readlink", "write", "write",
-                 "open", "fstat", "read", "close"]
+        # descriptor of its own. Every name is looked up from the current
+        # directory (the *at calls).
+        start = ["execve", "fcntl", "fcntl", "fcntl", "rt_sigaction", "readlinkat", "write",
+                 "write", "openat", "fstat", "read", "close"]
         if os.geteuid() == 0:
             self.assertEqual(calls, start + [
-                "stat", "mkdir", "geteuid", "open", "stat", "fchown", "close",
-                "stat", "mkdir", "open", "stat", "fchown", "close",
-                "stat", "open", "stat", "fchown", "write", "close", "exit_group"])
+                "newfstatat", "mkdirat", "geteuid", "openat", "newfstatat", "fchown", "close",
+                "newfstatat", "mkdirat", "openat", "newfstatat", "fchown", "close",
+                "newfstatat", "openat", "newfstatat", "fchown", "write", "close", "exit_group"])
         else:
             self.assertEqual(calls, start + [
-                "stat", "mkdir", "geteuid", "stat", "mkdir", "stat", "open", "write", "close",
-                "exit_group"])
+                "newfstatat", "mkdirat", "geteuid", "newfstatat", "mkdirat", "newfstatat",
+                "openat", "write", "close", "exit_group"])
 
 
 def main():

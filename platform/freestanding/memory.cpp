@@ -1,5 +1,6 @@
 // g++ may turn copies and fills into calls of memcpy and memset even in
-// freestanding code; with no C library in QUORLIX2.EXE, they live here.
+// freestanding code (zeroing a record on ARM, say); with no C library in
+// QUORLIX2.EXE and the Linux programs, they live here.
 // The attribute keeps g++ from turning these very loops back into calls.
 #define QUORLIX_PLAIN_LOOP __attribute__((optimize("no-tree-loop-distribute-patterns")))
 extern "C" QUORLIX_PLAIN_LOOP void* memcpy(void* to, const void* from, __SIZE_TYPE__ size) {

@@ -1,0 +1,58 @@
+// Linux on x86-64: what linux_syscalls.cpp needs of this processor.
+//
+// _start: the kernel enters with rsp pointing at argc (16-byte aligned) and
+// no return address; rbp is cleared to mark the outermost frame, and rsp is
+// aligned to 16 before the call as the calling convention asks (the SSE
+// code g++ emits relies on it).
+asm(".text\n"
+    ".global _start\n"
+    ".type _start, @function\n"
+    "_start:\n"
+    "    xor %ebp, %ebp\n"
+    "    mov %rsp, %rdi\n"
+    "    and $-16, %rsp\n"
+    "    call posixEntry\n"
+    "    hlt\n");
+
+// The system call: its number in rax, the arguments in rdi, rsi, rdx, r10,
+// r8; the result in rax; rcx and r11 are overwritten.
+inline long linuxCall(long number, long a, long b = 0, long c = 0, long d = 0, long e = 0) {
+    register long r10 asm("r10") = d;
+    register long r8 asm("r8") = e;
+    long result;
+    asm volatile("syscall"
+                 : "=a"(result)
+                 : "a"(number), "D"(a), "S"(b), "d"(c), "r"(r10), "r"(r8)
+                 : "rcx", "r11", "memory");
+    return result;
+}
+
+// Call numbers of the x86-64 table (arch/x86/entry/syscalls/syscall_64.tbl).
+enum : long {
+    nrRead = 0,
+    nrWrite = 1,
+    nrOpenAt = 257,
+    nrClose = 3,
+    nrFstatAt = 262,        // newfstatat
+    nrFstat = 5,
+    nrMkdirAt = 258,
+    nrReadlinkAt = 267,
+    nrExitGroup = 231,
+    nrFcntl = 72,
+    nrRtSigaction = 13,     // struct: handler, flags, restorer, mask
+    nrGetEuid = 107,
+    nrFchown = 93,
+};
+
+// The kernel's struct stat, as fstatat and fstat fill it: 144 bytes, the
+// fields read here at their places, the rest kept as bytes.
+struct KernelStat {
+    unsigned long st_dev;
+    unsigned long st_ino;
+    unsigned long st_nlink;
+    unsigned int st_mode;
+    unsigned int st_uid;
+    unsigned int st_gid;
+    unsigned char rest[108];
+};
+static_assert(sizeof(KernelStat) == 144, "Linux x86-64 struct stat");
