@@ -28,6 +28,10 @@ the same run. A benchmark, not a test: it asserts nothing about time.
   of its own, as quorlix2 needs, would cost more than the run itself);
 - system calls of one quorlix poll (strace), by name, against those of
   `true`;
+- time of a quorlix and of a quorlix2 poll with a QUORLIX.CTL of one entry
+  and 10,000 comment lines against the same poll with the one-line file,
+  medians of interleaved runs, and their ratio (the aim: within 1.5); and
+  the read calls quorlix makes for each file (strace);
 - one DOSBox session running every run of the DOS end-to-end suites
   (tests/e2e/dos), each suite on its own drive C:, against an empty
   session, and the time per run; the suites' own checks are then run on
@@ -51,6 +55,9 @@ from harness import dosbox, standin, terminal
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DOS_TESTS = os.path.join(ROOT, "tests", "e2e", "dos")
 CONFIG = b"alphanet C:\\MAIL\\OUT\r\n"
+# A QUORLIX.CTL as a sysop may keep one: the entry, then 10,000 comment
+# lines of 65 bytes (650 KB), all of which are read.
+COMMENTS = b"; a comment line of the kind sysops write, some sixty-five bytes\r\n" * 10000
 POLL = [b"POLL", b"crash", b"1:105/42"]
 POINT_POLL = [b"POLL", b"crash", b"1:105/42.1"]   # OUT/0069002a.PNT/00000001.CLO
 POINT_FILES = (10, 100000)
@@ -60,14 +67,14 @@ class Folder:
     """A program folder prog/ with quorlix2 and QUORLIX.CTL, and c/ as
     drive C:."""
 
-    def __init__(self, program):
+    def __init__(self, program, config=CONFIG):
         self.root = tempfile.mkdtemp(prefix="quorlix-bench-")
         os.makedirs(os.path.join(self.root, "prog"))
         os.makedirs(os.path.join(self.root, "c", "MAIL"))
         self.program = os.path.join(self.root, "prog", "quorlix2")
         shutil.copy(program, self.program)
         with open(os.path.join(self.root, "prog", "QUORLIX.CTL"), "wb") as f:
-            f.write(CONFIG)
+            f.write(config)
         self.env = standin.environment({"C": os.path.join(self.root, "c")})
         self.outbound = os.path.join(self.root, "c", "MAIL", "OUT")
 
@@ -260,7 +267,7 @@ class PosixFolder:
     """prog/ with a copy of each program and QUORLIX.CTL beside it; the
     outbound in mail/out."""
 
-    def __init__(self, programs):
+    def __init__(self, programs, comments=b""):
         self.root = tempfile.mkdtemp(prefix="quorlix-bench-posix-")
         os.makedirs(os.path.join(self.root, "prog"))
         os.makedirs(os.path.join(self.root, "mail"))
@@ -270,7 +277,7 @@ class PosixFolder:
             shutil.copy(program, copy)
             self.argv[name] = [copy.encode()] + POLL
         with open(os.path.join(self.root, "prog", "QUORLIX.CTL"), "wb") as f:
-            f.write(b"alphanet %s/mail/out\n" % self.root.encode())
+            f.write(b"alphanet %s/mail/out\n" % self.root.encode() + comments)
         self.outbound = os.path.join(self.root, "mail", "out")
         self.env = {"PATH": "/usr/bin:/bin"}
 
@@ -340,6 +347,61 @@ def posix_system_calls(program):
         return counts
     finally:
         folder.close()
+
+
+def comment_cost(samples, posix, program2):
+    """{name: (one, many)}: median seconds of a poll with the one-line
+    QUORLIX.CTL and with the entry and 10,000 comment lines, the runs
+    interleaved: by quorlix (started as cron starts it, where built) and by
+    quorlix2 (on a pseudo-terminal)."""
+    folders = {}
+    null = os.open(os.devnull, os.O_RDWR)
+    try:
+        if posix:
+            folders["quorlix"] = [PosixFolder({"quorlix": posix}, c) for c in (b"", COMMENTS)]
+        folders["quorlix2"] = [Folder(program2, CONFIG + c) for c in (b"", COMMENTS)]
+        times = {name: ([], []) for name in folders}
+        for _ in range(samples):
+            for name, pair in folders.items():
+                for folder, found in zip(pair, times[name]):
+                    folder.fresh()
+                    if name == "quorlix":
+                        elapsed, code = spawned(folder.argv["quorlix"], folder.env, null)
+                    else:
+                        run = folder.run(folder.program, POLL, b"prog/quorlix2")
+                        elapsed, code = run.seconds, run.code
+                    if code != 0:
+                        raise RuntimeError("%s ended with %d" % (name, code))
+                    found.append(elapsed)
+        return {name: tuple(statistics.median(t) for t in pair) for name, pair in times.items()}
+    finally:
+        os.close(null)
+        for pair in folders.values():
+            for folder in pair:
+                folder.close()
+
+
+def posix_reads(program):
+    """read(2) calls of a quorlix poll (strace) with the one-line QUORLIX.CTL
+    and with the 10,000 comment lines, or None without strace."""
+    strace = shutil.which("strace")
+    if not strace:
+        return None
+    counts = []
+    for comments in (b"", COMMENTS):
+        folder = PosixFolder({"quorlix": program}, comments)
+        try:
+            log = os.path.join(folder.root, "trace.txt")
+            null = os.open(os.devnull, os.O_RDWR)
+            try:
+                spawned([strace.encode(), b"-o", log.encode()] + folder.argv["quorlix"], folder.env, null)
+            finally:
+                os.close(null)
+            with open(log, encoding="latin-1") as f:
+                counts.append(sum(1 for line in f if line.startswith("read(")))
+        finally:
+            folder.close()
+    return counts
 
 
 # -- DOSBox ----------------------------------------------------------------
@@ -454,6 +516,16 @@ def main():
             rows.append(("quorlix system calls", str(sum(calls["poll"].values())),
                          "true: %d" % sum(calls["true"].values()),
                          " ".join("%s %d" % kv for kv in sorted(calls["poll"].items()))))
+
+    has_posix = os.path.exists(posix)
+    for name, (one, many) in comment_cost(args.samples, posix if has_posix else None, program).items():
+        rows.append(("%s poll, 10,000 comment lines, median of %d" % (name, args.samples),
+                     "%.0f us" % (many * 1e6), "one line: %.0f us" % (one * 1e6),
+                     "x%.2f (aim x1.5)" % (many / one)))
+    reads = posix_reads(posix) if has_posix else None
+    if reads:
+        rows.append(("quorlix reads, 10,000 comment lines", str(reads[1]),
+                     "one line: %d" % reads[0], "read(2) calls, strace"))
 
     if not args.skip_dosbox:
         os.environ["QUORLIX_COM"] = com   # the suites' program

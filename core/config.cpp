@@ -25,6 +25,20 @@ void takeField(const char*& p, char* field, int size) {
     field[n] = '\0';
 }
 
+// The entry's default zone: its third field when that is 1 to 5 decimal
+// digits of a value from 1 to 32767, as binkd's `domain NAME PATH ZONE`
+// line gives it; 0 (none) for any other text or none.
+QInt takeZone(const char* p) {
+    while (isWhiteSpace(*p)) ++p;
+    int zone = 0, digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (++digits > 5) return 0;
+        zone = zone * 10 + (*p - '0');
+    }
+    if (*p && !isWhiteSpace(*p)) return 0;
+    return zone <= 32767 ? (QInt)zone : 0;
+}
+
 [[noreturn]] void configUnreadable() {
     writeConsole(Console::failure, MSG_CONFIG_UNREADABLE);
     exitProgram(exitNoConfig);
@@ -56,15 +70,29 @@ void readConfiguration(const char* programDir, DomainTable* table) {
 
     table->entryCount = 0;
     char piece[pieceSize];
-    while (readTextLine(file, piece, pieceSize)) {
+    // Where a piece stands in its line. A piece that fills the buffer and
+    // does not end in a line feed begins a line too long to read: neither it
+    // nor the pieces after it up to the one that ends the line are entries.
+    // The buffer's last byte is written (with the NUL) only by a piece that
+    // fills it.
+    enum { lineStart, fileStart, longLine } at = fileStart;
+    for (;;) {
+        piece[pieceSize - 1] = '\1';
+        if (!readTextLine(file, piece, pieceSize)) break;
+        // A file saved as UTF-8 may begin with a byte order mark.
+        const char* text = piece;
+        if (at == fileStart && abbreviates("\xEF\xBB\xBF", piece)) text += 3;
+        bool restOfLongLine = at == longLine;
+        at = piece[pieceSize - 1] == '\0' && piece[pieceSize - 2] != '\n' ? longLine : lineStart;
+        if (restOfLongLine || at == longLine) continue;
         if (table->entryCount >= maxDomainEntries) break;
-        if (isIgnored(piece[0])) continue;
+        if (isIgnored(text[0])) continue;
         DomainEntry& entry = table->entries[table->entryCount++];
         entry.domain[0] = '\0';
         entry.outbound[0] = '\0';
-        const char* p = piece;
-        takeField(p, entry.domain, domainSize);
-        takeField(p, entry.outbound, pathSize);
+        takeField(text, entry.domain, domainSize);
+        takeField(text, entry.outbound, pathSize);
+        entry.defaultZone = takeZone(text);
         upperCase(entry.domain);
         if (port::upperCaseBase) upperCase(entry.outbound);
     }
@@ -75,13 +103,19 @@ SelectedOutbound selectOutbound(const DomainTable& table, const NodeAddress& add
     // An address without a zone takes the first entry (an empty base when
     // the file has none). An empty domain abbreviates every domain, so an
     // address with a zone and no domain takes the first entry as well.
-    if (address.zone == 0) {
-        return {table.entryCount > 0 ? table.entries[0].outbound : "", 1};
+    const DomainEntry* entry = &table.entries[0];
+    if (address.zone != 0) {
+        entry = findDomain(table, address.domain);
+        if (!entry) {
+            writeConsole(Console::failure, MSG_DOMAIN_NOT_FOUND);
+            exitProgram(exitUnknownDomain);
+        }
+    } else if (table.entryCount == 0) {
+        return {"", true};
     }
-    const DomainEntry* entry = findDomain(table, address.domain);
-    if (!entry) {
-        writeConsole(Console::failure, MSG_DOMAIN_NOT_FOUND);
-        exitProgram(exitUnknownDomain);
-    }
-    return {entry->outbound, (QInt)(entry == &table.entries[0])};
+    // The directory of an entry's default zone is its base, as binkd reads
+    // it; without one, the first entry's base holds every zone.
+    QInt zone = entry->defaultZone;
+    bool inBase = zone ? address.zone == zone || address.zone == 0 : entry == &table.entries[0];
+    return {entry->outbound, inBase};
 }

@@ -12,7 +12,9 @@
 // 1 when the file cannot be opened.
 void readConfiguration(const char* programDir, DomainTable* table);
 // The outbound base for address, taken from table, or ends the run with 97.
-// The result points into table.
+// The result points into table. The zone lies in the base itself when it is
+// the entry's default zone or 0, or, for an entry without one, when the
+// entry is the first.
 SelectedOutbound selectOutbound(const DomainTable& table, const NodeAddress& address);
 
 #endif

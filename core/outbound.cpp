@@ -39,6 +39,16 @@ void ensureDirectory(const char* path) {
     noDirectory(path);
 }
 
+// True when the directory of path, the part before nameStart (a
+// separator, then the file's name), is there.
+bool directoryOf(char* path, int nameStart) {
+    char separator = path[nameStart - 1];
+    path[nameStart - 1] = '\0';
+    bool there = entryExists(path, true);
+    path[nameStart - 1] = separator;
+    return there;
+}
+
 // DOS cuts a longer name to 8.3 without an error (OTHER.1000 becomes
 // OTHER.100, zone 256's directory), so the poll would land in another
 // outbound: a zone-extended name must already be a valid 8.3 name.
@@ -65,7 +75,7 @@ void createPollFile(const PollRequest& request, const SelectedOutbound& outbound
     int length = textLength(path);
     if (length > 0 && isSeparator(path[length - 1])) path[length - 1] = '\0';
 
-    if (!outbound.primaryOutbound) {
+    if (!outbound.zoneInBase) {
         formatText(piece, pieceSize, ".%03x", address.zone);
         appendDirectoryPiece(path, piece);
         if (port::shortNames && !isShortName(path)) noDirectory(path);
@@ -83,18 +93,23 @@ void createPollFile(const PollRequest& request, const SelectedOutbound& outbound
     }
     const char flavourLetter[2] = {port::flavourLetters[request.flavour & 3], '\0'};
     appendFilePiece(path, separator);
+    int nameStart = textLength(path);
     appendFilePiece(path, piece);
     appendFilePiece(path, flavourLetter);
     appendFilePiece(path, port::flowSuffix);
 
+    // Another run may make the flow file between our test and our create:
+    // the poll is there, which is all this run asks. The mailer may take
+    // that file away again before our next test: then, while the directory
+    // is there, the create is tried again, a few times. Nothing is ever
+    // replaced: a hidden or system file, or a directory of that name, is
+    // never seen by the test and fails every create.
     FileHandle file = nullptr;
-    if (!entryExists(path, false)) {
+    for (int creates = 0; !file && !entryExists(path, false); ++creates) {
+        if (creates == limits::flowFileCreates || (creates > 0 && !directoryOf(path, nameStart))) {
+            noPollFile(path);
+        }
         file = createOutputFile(path);
-        // Another run (or the mailer) may have made it between the test and
-        // our create: the poll is there, which is all this run asks. Nothing
-        // is replaced: a hidden or system file, or a directory of that name,
-        // fails the second test as it failed the first.
-        if (!file && !entryExists(path, false)) noPollFile(path);
     }
     if (!file) {
         printConsole(Console::report, MSG_POLL_EXISTS, path);

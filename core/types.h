@@ -32,6 +32,7 @@ struct PollRequest {
 struct DomainEntry {
     char domain[domainSize];
     char outbound[pathSize];
+    QInt defaultZone;           // the zone kept in outbound itself; 0: none named
 };
 
 struct DomainTable {
@@ -40,10 +41,12 @@ struct DomainTable {
 };
 
 // The outbound base chosen for an address: an entry's outbound in the table
-// it was chosen from (or an empty text when the table has no entry).
+// it was chosen from (or an empty text when the table has no entry), and
+// whether the address's zone lies in that directory itself or in the one
+// with the zone's extension.
 struct SelectedOutbound {
     const char* outboundBase;
-    QInt primaryOutbound;       // the first configured domain was selected
+    bool zoneInBase;
 };
 
 #endif

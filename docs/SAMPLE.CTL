@@ -5,16 +5,20 @@
 ;
 ; Comment lines begin with ";", "%", ":" or a blank.  An entry line
 ; begins in the first column:
-;   <domain> <outbound base directory>
+;   <domain> <outbound base directory> <default zone>
 ;
-; First entry: the primary network.  Its outbound is used as it
-; stands, with no zone extension: for its domain in any zone, for
-; addresses without a zone and for addresses without a domain.
-fidonet   C:\MAIL\OUTBOUND
+; The default zone is the zone that the outbound base holds itself,
+; as binkd's domain line names it ("domain fidonet ... 2").  Its
+; nodes, and addresses without a zone, are polled in the base; every
+; other zone in the base with the zone as a hexadecimal extension:
+; 1:105/42@fidonet in C:\MAIL\OUTBOUND.001.
 ;
-; Every other entry gets the zone as a hexadecimal extension:
-; 21:1/100@othernet is polled in C:\MAIL\OTHERNET.015.  Quorlix
-; makes the outbound directory, but its parent (C:\MAIL) must
-; exist.  For DOS, keep the last part of such a directory to 8
-; characters without a dot.
-othernet  C:\MAIL\OTHERNET
+; First entry: the primary network, also for addresses without a
+; zone and for addresses without a domain.
+fidonet   C:\MAIL\OUTBOUND  2
+;
+; 21:1/100@othernet is polled in C:\MAIL\OTHERNET, 22:1/1@othernet
+; in C:\MAIL\OTHERNET.016.  Quorlix makes the outbound directory,
+; but its parent (C:\MAIL) must exist.  For DOS, keep the last part
+; of the base to 8 characters without a dot.
+othernet  C:\MAIL\OTHERNET  21

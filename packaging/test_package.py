@@ -301,7 +301,7 @@ class UnderDos(unittest.TestCase):
         (b"POLL CRASH 2:280/1", 0,
          b"Done ... (file C:\\MAIL\\OUTBOUND\\01180001.CLO already exists)"),
         (b"poll hold 21:1/100.3@othernet", 0,
-         b"Successfully created pollfile C:\\MAIL\\OTHERNET.015\\00010064.PNT\\00000003.HLO"),
+         b"Successfully created pollfile C:\\MAIL\\OTHERNET\\00010064.PNT\\00000003.HLO"),
         (b"POLL CRASH 5:5/5@deltanet", 97, b"ERROR!!"),
     ]
 
@@ -412,7 +412,7 @@ class UnderDos(unittest.TestCase):
             for n in range(1, len(parts)):
                 expected["\\".join(parts[:n]) + "\\"] = None
         self.assertIn("OUTBOUND\\01180001.CLO", expected)
-        self.assertIn("OTHERNET.015\\00010064.PNT\\00000003.HLO", expected)
+        self.assertIn("OTHERNET\\00010064.PNT\\00000003.HLO", expected)
         self.assertEqual(host_tree(os.path.join(self.c, "MAIL")), expected)
         self.assertEqual(self.read(self.c, "QUORLIX", "BIN", "QUORLIX.CTL"),
                          self.read(self.c, "QUORLIX", "BIN", "SAMPLE.CTL"))

@@ -21,6 +21,10 @@ constexpr int domainSize = 9;
 constexpr int configPieceSize = 250;
 // A formatted piece of an outbound name (".%03x", "%04x%04x.PNT").
 constexpr int namePieceSize = 80;
+// Creates of the flow file a run makes at most while the test before each
+// finds no file, the directory is there and the create still fails: the
+// mailer may have taken a file another run made in between.
+constexpr int flowFileCreates = 3;
 // Entry lines of the configuration file taken into the domain table.
 constexpr int maxDomainEntries = 25;
 // Flavour (core/types.h) has four values, Hold 0 to Crash 3; the tables

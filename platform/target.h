@@ -32,6 +32,10 @@
 #if defined(QUORLIX_PORT_DOS)
 #define QUORLIX_INT_BITS 16
 #define QUORLIX_SHORT_NAMES true   // DOS cuts OTHER.1000 to OTHER.100
+// Two read buffers lie in .bss, far below the stack in the 64 KB segment;
+// moving words would cost QUORLIX.COM more than its size goal leaves.
+#define QUORLIX_READ_BLOCK_SIZE 4096
+#define QUORLIX_READ_BY_WORDS false
 
 #elif defined(QUORLIX_PORT_OS2)
 // The defaults, all of them.
@@ -119,6 +123,19 @@
 #ifndef QUORLIX_OTHER_CONFIG_NAME
 #define QUORLIX_OTHER_CONFIG_NAME nullptr
 #endif
+// readBlockSize: the text-mode reader takes the file from the system in
+// blocks of this many bytes. A QUORLIX.CTL may hold thousands of comment
+// lines, all read through to their line ends: blocks of some kilobytes keep
+// that to a few dozen reads.
+#ifndef QUORLIX_READ_BLOCK_SIZE
+#define QUORLIX_READ_BLOCK_SIZE 32768
+#endif
+// readByWords: the reader moves the bytes of a line a machine word at a time
+// where none of them ends the piece, so that a file of thousands of comment
+// lines costs little more than one of a single line, for some bytes of code.
+#ifndef QUORLIX_READ_BY_WORDS
+#define QUORLIX_READ_BY_WORDS true
+#endif
 
 #if QUORLIX_INT_BITS == 16
 typedef __INT16_TYPE__ QInt;
@@ -142,6 +159,8 @@ constexpr bool lineFeedOnly = QUORLIX_LINE_FEED_ONLY;
 constexpr bool separateFailures = QUORLIX_SEPARATE_FAILURES;
 constexpr const char* configName = QUORLIX_CONFIG_NAME;
 constexpr const char* otherConfigName = QUORLIX_OTHER_CONFIG_NAME;
+constexpr int readBlockSize = QUORLIX_READ_BLOCK_SIZE;
+constexpr bool readByWords = QUORLIX_READ_BY_WORDS;
 }  // namespace port
 
 static_assert(sizeof port::flavourLetters == limits::flavourCount, "one letter for each Flavour");
@@ -157,5 +176,7 @@ static_assert(sizeof port::flavourLetters == limits::flavourCount, "one letter f
 #undef QUORLIX_SEPARATE_FAILURES
 #undef QUORLIX_CONFIG_NAME
 #undef QUORLIX_OTHER_CONFIG_NAME
+#undef QUORLIX_READ_BLOCK_SIZE
+#undef QUORLIX_READ_BY_WORDS
 
 #endif

@@ -4,22 +4,23 @@
 ;
 ; Comment lines begin with ";", "%", ":" or a blank.  An entry line
 ; begins in the first column:
-;   <domain> <outbound base directory>
+;   <domain> <outbound base directory> <default zone>
 ; The base is used exactly as written: Unix names are case-sensitive.
 ;
-; First entry: the primary network, the outbound of binkd's first domain
-; ("domain fidonet /var/spool/binkd/outbound 2").  It is used as it
-; stands, with no zone extension: for its domain in any zone, for
-; addresses without a zone and for addresses without a domain.
-fidonet   /var/spool/binkd/outbound
+; The default zone is the one the outbound base holds itself, as in
+; binkd's domain line ("domain fidonet /var/spool/ftn/outb 2", as
+; Debian's binkd has it).  Its nodes, and addresses without a zone, are
+; polled in the base; every other zone in the base with the zone as a
+; hexadecimal extension: 1:105/42@fidonet in /var/spool/ftn/outb.001,
+; where binkd looks for zone 1.
 ;
-; Every other entry gets the zone as a hexadecimal extension.  For the
-; nodes of your network's other zones: 1:105/42@fidozone is polled in
-; /var/spool/binkd/outbound.001, where binkd looks for zone 1.
-fidozone  /var/spool/binkd/outbound
+; First entry: the primary network, also for addresses without a zone
+; and for addresses without a domain.
+fidonet   /var/spool/ftn/outb      2
 ;
-; Another network in the same outbound, each zone with its extension
-; (binkd: "domain othernet alias-for fidonet"): 21:1/100@othernet is
-; polled in /var/spool/binkd/outbound.015.  Quorlix makes the outbound
-; directory, but its parent (/var/spool/binkd) must exist.
-othernet  /var/spool/binkd/outbound
+; Another network, with its own outbound and binkd's line
+; "domain othernet /var/spool/ftn/othernet 21": 21:1/100@othernet is
+; polled in /var/spool/ftn/othernet, 22:1/1@othernet in
+; /var/spool/ftn/othernet.016.  Quorlix makes the outbound directory,
+; but its parent (/var/spool/ftn) must exist.
+othernet  /var/spool/ftn/othernet  21

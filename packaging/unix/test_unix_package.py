@@ -196,7 +196,7 @@ FIRST_POLL = texts.status(b"Crash", 2, 280, 1, 0)
 
 class AsTheManualSays(unittest.TestCase):
     """The examples of the manual page, run with /opt, /usr/local/bin,
-    /var/log and /var/spool/binkd in a scratch folder, as cron runs a job."""
+    /var/log and /var/spool/ftn in a scratch folder, as cron runs a job."""
 
     def setUp(self):
         self.root = str(built.case_folder(self))
@@ -207,7 +207,7 @@ class AsTheManualSays(unittest.TestCase):
 
     def moved(self, line):
         for system, here in (("/opt", "opt"), ("/usr/local/bin", "bin"), ("/var/log", "log"),
-                             ("/var/spool/binkd", "spool")):
+                             ("/var/spool/ftn", "spool")):
             line = line.replace(system, os.path.join(self.root, here))
         return line
 
@@ -229,20 +229,21 @@ class AsTheManualSays(unittest.TestCase):
         after the copy."""
         lines = [self.moved(line) for line in self.block("tar -xzf")]
         at = next(i for i, line in enumerate(lines) if line.startswith("cp sample.ctl")) + 1
-        lines.insert(at, "sed -i 's|/var/spool/binkd|%s/spool|' QUORLIX.CTL" % self.root)
+        lines.insert(at, "sed -i 's|/var/spool/ftn|%s/spool|' QUORLIX.CTL" % self.root)
         return self.shell(lines)
 
     def test_install_and_poll(self):
         done = self.install()
-        path = self.spool("outbound/01180001.clo")
+        path = self.spool("outb/01180001.clo")
         self.assertEqual(done.stdout.decode(),
                          BANNER + unix(FIRST_POLL + texts.created(path.encode())))
         self.assertEqual(done.returncode, 0)
         self.assertEqual(os.path.getsize(path), 0)
         # The polls the manual page shows for its configuration.
-        for address, relative in (("1:105/42@fidozone", "outbound.001/0069002a.clo"),
-                                  ("21:1/100@othernet", "outbound.015/00010064.clo"),
-                                  ("2:280/1.5", "outbound/01180001.pnt/00000005.clo")):
+        for address, relative in (("1:105/42", "outb.001/0069002a.clo"),
+                                  ("21:1/100@othernet", "othernet/00010064.clo"),
+                                  ("22:1/1@othernet", "othernet.016/00010001.clo"),
+                                  ("2:280/1.5", "outb/01180001.pnt/00000005.clo")):
             with self.subTest(address):
                 done = self.shell(["quorlix POLL crash " + address])
                 self.assertEqual(done.returncode, 0, done.stdout)
@@ -263,7 +264,7 @@ class AsTheManualSays(unittest.TestCase):
         self.assertEqual(self.shell([command]).stdout, b"")
         with open(os.path.join(self.root, "log", "quorlix.log")) as f:
             log = f.read()
-        path = self.spool("outbound/01180001.clo")
+        path = self.spool("outb/01180001.clo")
         said = BANNER + unix(FIRST_POLL + texts.already_there(path.encode()))
         self.assertTrue(log.endswith(said), log)
         self.assertEqual(len(log.split("\n")), 1 + len(BANNER.split("\n")) + 2)   # date first

@@ -2,10 +2,18 @@
 # to offset 100h, where DOS would have loaded the image itself, and jumps
 # there. tools/pack.py appends the packed image and fills in the header.
 #
-# The packed stream is groups of one flag byte and eight items, the flag's
-# low bit first: a set bit is a literal byte, a clear bit a match word whose
-# low 12 bits are the distance back minus 1 and whose high 4 bits are the
-# length minus 3. A group may end early with the stream.
+# The packed stream is items, each opened by one or two flag bits:
+#
+#   1    a literal: the byte that follows is copied
+#   01   a near match: the byte that follows holds the distance back minus 1
+#        in its low 7 bits and the length minus 2 in its top bit
+#   00   a far match: the little-endian word that follows holds the
+#        distance back minus 1 in its low 12 bits and the length minus 3 in
+#        its high 4
+#
+# The flag bits come eight to a byte, the top bit first; a flag byte lies in
+# the stream just where the first of its bits is wanted, ahead of that
+# item's bytes. The stream ends after the last item's bytes.
 #
 # While unpacking, the output grows over the stub and the packed stream, so
 # both are first copied up to offset `high`, past the end of the unpacked
@@ -63,35 +71,48 @@ unpack:
 decode:
         leaw    stream - _start(%bx), %si
         movw    $0x100, %di
-group:
+        movb    $0x80, %dl              # no flag bits left: only the marker
+item:
         cmpw    %bp, %si
         jae     done
-        lodsb
-        movb    %al, %dl
-        movb    $8, %dh
-item:
-        shrb    $1, %dl
+        call    flag
         jnc     match
         movsb
-        jmp     next
+        jmp     item
 match:
+        call    flag
+        jnc     far
+        lodsb                           # near: length - 2 in the top bit
+        movw    $2, %cx
+        shlb    $1, %al
+        adcw    $0, %cx
+        shrb    $1, %al
+        xorb    %ah, %ah
+        jmp     copy
+far:
         lodsw
         movw    %ax, %cx
         shrw    $12, %cx
         addw    $3, %cx
         andw    $0x0fff, %ax
+copy:
         incw    %ax
         pushw   %si
         movw    %di, %si
         subw    %ax, %si
         rep movsb                       # forward, so overlapping runs repeat
         popw    %si
-next:
-        cmpw    %bp, %si
-        jae     done
-        decb    %dh
-        jnz     item
-        jmp     group
+        jmp     item
+# The next flag bit into CF. DL holds the bits left, top first, above a
+# marker bit; when only the marker is left, the next byte of the stream is
+# the next eight bits, and the marker goes in below them. Uses AL.
+flag:
+        addb    %dl, %dl
+        jnz     1f
+        lodsb
+        adcb    %al, %al
+        movb    %al, %dl
+1:      ret
 done:
         movw    $0x100, %ax
         jmp     *%ax

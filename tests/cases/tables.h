@@ -47,6 +47,20 @@ struct CommandLineCase {
     const std::string& statusText(int bits) const { return bits == 16 ? status16 : status32; }
 };
 
+struct ConfigurationPoll {
+    enum Outcome { made, refused, unknown };
+    std::string address;
+    int bits = 0;              // 16 or 32: for that integer width only; 0: both
+    Outcome outcome = made;
+    std::string path;          // the flow file made, or the directory refused
+};
+
+struct ConfigurationCase {
+    std::string name;
+    std::string config;
+    std::vector<ConfigurationPoll> polls;
+};
+
 namespace detail {
 
 struct Row {
@@ -150,6 +164,44 @@ inline std::vector<TextReaderCase> textReaderCases() {
                 c.asConfiguration = true;
             } else {
                 throw detail::error("text_reader.txt", row.line, "unknown field " + key);
+            }
+        }
+        found.push_back(c);
+    }
+    return found;
+}
+
+// Every row of configuration.txt.
+inline std::vector<ConfigurationCase> configurationCases() {
+    std::vector<ConfigurationCase> found;
+    for (const detail::Row& row : detail::rows("configuration.txt")) {
+        ConfigurationCase c;
+        c.name = row.name;
+        for (const auto& [key, value] : row.fields) {
+            if (key == "config") {
+                c.config = unescape(value);
+            } else if (key == "lengths") {
+                // what only the layers that keep a line's length run
+            } else if (key == "poll" || key == "poll16" || key == "poll32") {
+                ConfigurationPoll poll;
+                poll.bits = key == "poll" ? 0 : std::stoi(key.substr(4));
+                std::istringstream words(value);
+                std::string outcome;
+                words >> poll.address >> outcome;
+                if (outcome == "unknown") {
+                    poll.outcome = ConfigurationPoll::unknown;
+                } else if (outcome == "refused") {
+                    poll.outcome = ConfigurationPoll::refused;
+                    words >> poll.path;
+                } else {
+                    poll.path = outcome;
+                }
+                poll.path = unescape(poll.path);
+                if (poll.address.empty() || (poll.outcome != ConfigurationPoll::unknown && poll.path.empty()))
+                    throw detail::error("configuration.txt", row.line, "a poll without its outcome");
+                c.polls.push_back(poll);
+            } else {
+                throw detail::error("configuration.txt", row.line, "unknown field " + key);
             }
         }
         found.push_back(c);

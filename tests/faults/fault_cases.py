@@ -255,3 +255,10 @@ def long_argument_cases():
         (b"/".join([b"d" * 200] * 25) + b"/quorlix2", words, node, 1),
         (LONG.replace(b"/", b"_") + b"/quorlix2", words, node, 1),
     ]]
+
+
+# Groups of runs started at once on one node while a mailer takes its flow
+# file (harness.mailer.taking): every run must end 0, having made the poll
+# or found it.
+TAKEN_GROUPS = 5
+TAKEN_GROUP_RUNS = 200

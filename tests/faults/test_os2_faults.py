@@ -15,7 +15,7 @@ import unittest
 from pathlib import Path
 
 import fault_cases as cases
-from harness import built, standin, terminal
+from harness import built, mailer, standin, terminal
 from harness.terminal import Start
 from harness.texts import BANNER, already_there, created, status
 from harness.tree import snapshot
@@ -143,6 +143,27 @@ class Os2Faults(unittest.TestCase):
         made, contents = self.storm(existing=cases.KEPT)
         self.assertEqual(made, {1: 0, 2: 1, 3: 1, 4: 1, 5: 1})
         self.assertEqual(contents, {1: cases.KEPT, 2: b"", 3: b"", 4: b"", 5: b""})
+
+    def test_storm_while_the_mailer_takes_the_flow_file(self):
+        # A file another run made may be gone again when a run looks for
+        # it after its own create failed: that run creates it anew.
+        folder = self.folder()
+        with open(os.path.join(folder, "prog", "QUORLIX.CTL"), "wb") as f:
+            f.write(b"alphanet C:\\MAIL\\OUT\r\n")
+        os.makedirs(os.path.join(folder, "c", "MAIL", "OUT"))
+        path = b"C:\\MAIL\\OUT\\0069002a.CLO"
+        head = BANNER + status(b"Crash", 1, 105, 42, 0)
+        outcomes = []
+        with mailer.taking(os.path.join(folder, "c", "MAIL", "OUT", "0069002a.CLO")) as taken:
+            for _ in range(cases.TAKEN_GROUPS):
+                runs = terminal.run_together(
+                    program_of(folder), folder,
+                    [Start(b"prog/quorlix2", [b"POLL", b"c", b"1:105/42"])] * cases.TAKEN_GROUP_RUNS,
+                    self.env(folder))
+                outcomes += [(run.screen, run.code) for run in runs]
+        self.assertEqual([o for o in outcomes
+                          if o not in ((head + created(path), 0), (head + already_there(path), 0))], [])
+        self.assertGreater(taken[0], 0)   # the mailer did take polls meanwhile
 
     def test_configuration_files_of_any_bytes(self):
         for c in cases.config_cases():

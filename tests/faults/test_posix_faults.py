@@ -25,7 +25,7 @@ import unittest
 from pathlib import Path
 
 import fault_cases as cases
-from harness import built, terminal, texts
+from harness import built, mailer, terminal, texts
 from harness.terminal import Start
 from harness.texts import unix
 from harness.tree import snapshot
@@ -175,6 +175,26 @@ class PosixFaults(unittest.TestCase):
 
     def test_storm_keeps_an_existing_flow_file(self):
         self.assertEqual(self.storm(outbound=True, existing=cases.KEPT), (0, cases.KEPT))
+
+    def test_storm_while_the_mailer_takes_the_flow_file(self):
+        # A file another run made may be gone again when a run looks for
+        # it after its own create failed: that run creates it anew.
+        folder = self.folder()
+        mail = os.path.join(folder, "c", "MAIL")
+        self.write_config(folder, b"alphanet %s/OUT\n" % mail.encode())
+        flow = os.path.join(mail, "OUT", "0069002a.clo")
+        os.makedirs(os.path.dirname(flow))
+        head = unix(texts.BANNER + texts.status(b"Crash", 1, 105, 42, 0))
+        made = (head + unix(texts.created(flow.encode())), 0)
+        found = (head + unix(texts.already_there(flow.encode())), 0)
+        outcomes = []
+        with mailer.taking(flow) as taken:
+            for _ in range(cases.TAKEN_GROUPS):
+                runs = self.run_together(folder, [Start(b"prog/quorlix", [b"POLL", b"c", b"1:105/42"])]
+                                         * cases.TAKEN_GROUP_RUNS)
+                outcomes += [(run.stdout, run.code) for run in runs]
+        self.assertEqual([o for o in outcomes if o not in (made, found)], [])
+        self.assertGreater(taken[0], 0)   # the mailer did take polls meanwhile
 
     def test_configuration_files_of_any_bytes(self):
         for c in cases.config_cases():

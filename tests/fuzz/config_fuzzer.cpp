@@ -27,7 +27,7 @@ const std::string unknownDomain = shown(
     "ERROR!!\r\nSpecified domain not found in internal list.\r\n"
     "Check your command line an Quorlix.Ctl.\r\n");
 
-using Table = std::vector<std::pair<std::string, std::string>>;
+using Table = std::vector<model::Entry>;
 
 void putFile(const std::string& content, long readLimit, long failAt) {
     fake::reset();
@@ -73,7 +73,7 @@ void checkReader(const std::string& content, long readLimit, long failAt, int ca
 struct Selected {
     bool selected;
     std::string base;
-    QInt primary;
+    bool inBase;
 };
 
 Selected selectWith(const DomainTable& table, QInt zone, const std::string& domain) {
@@ -87,12 +87,12 @@ Selected selectWith(const DomainTable& table, QInt zone, const std::string& doma
         fake::exitArmed = false;
         const char* end = (const char*)std::memchr(chosen.outboundBase, '\0', pathSize);
         if (!end) fake::fault("outboundBase without its terminator");
-        return {true, std::string(chosen.outboundBase, end), chosen.primaryOutbound};
+        return {true, std::string(chosen.outboundBase, end), chosen.zoneInBase};
     }
     if (fake::exitCode != 97 || fake::console != unknownDomain) {
         fake::fault("selectOutbound ended other than with 97 and its messages");
     }
-    return {false, "", 0};
+    return {false, "", false};
 }
 
 void checkSelection(const DomainTable& read, const Table& table, QInt zone, const std::string& domain) {
@@ -100,9 +100,9 @@ void checkSelection(const DomainTable& read, const Table& table, QInt zone, cons
     Selected chosen = selectWith(read, zone, domain);
     if (chosen.selected != (index >= 0)) fake::fault("selectOutbound chose where the model did not, or back");
     if (!chosen.selected) return;
-    std::string expected = index < (int)table.size() ? table[index].second : std::string();
+    std::string expected = index < (int)table.size() ? table[index].outbound : std::string();
     if (chosen.base != expected) fake::fault("outboundBase differs from the model's entry");
-    if (chosen.primary != (index == 0 ? 1 : 0)) fake::fault("primaryOutbound wrong");
+    if (chosen.inBase != model::zoneInBase(table, index, zone)) fake::fault("zoneInBase differs from the model");
 }
 
 void checkConfiguration(const std::string& content, long readLimit, long failAt, uint8_t pick) {
@@ -122,7 +122,7 @@ void checkConfiguration(const std::string& content, long readLimit, long failAt,
         std::string domain = field(entry.domain, sizeof entry.domain);
         std::string outbound = field(entry.outbound, sizeof entry.outbound);
         if (i < (int)table.size()) {
-            if (domain != table[i].first || outbound != table[i].second) {
+            if (domain != table[i].domain || outbound != table[i].outbound || entry.defaultZone != table[i].zone) {
                 fake::fault("entry " + std::to_string(i) + " differs from the model");
             }
         } else {
@@ -135,9 +135,10 @@ void checkConfiguration(const std::string& content, long readLimit, long failAt,
     checkSelection(domainTable, table, 1, "");
     checkSelection(domainTable, table, -1, "NOSUCH");
     if (!table.empty()) {
-        const std::string& domain = table[pick % table.size()].first;
-        checkSelection(domainTable, table, 2, domain.substr(0, pick % 9));
-        checkSelection(domainTable, table, 3, (domain + "X").substr(0, 8));
+        const model::Entry& entry = table[pick % table.size()];
+        checkSelection(domainTable, table, 2, entry.domain.substr(0, pick % 9));
+        checkSelection(domainTable, table, 3, (entry.domain + "X").substr(0, 8));
+        if (entry.zone) checkSelection(domainTable, table, (QInt)entry.zone, entry.domain);
     }
 }
 

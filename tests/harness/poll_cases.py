@@ -275,6 +275,17 @@ CONFIG_CASES = [
     Case("%s (%s)" % (case.name, poll.words[2].decode("latin-1")), poll.words, poll.screen,
          poll.code, config=case.data, checks=[made()], ports=(OS2, WIN32, POSIX))
     for case in tables.configuration_cases() for poll in case.polls()
+] + [
+    # Each poll of tests/cases/configuration.txt: the default zone, a byte
+    # order mark, lines longer than a piece.
+    Case("%s (%s)" % (case.name, poll.address.decode("latin-1")),
+         [b"POLL", b"crash", poll.address], poll.screen(32), poll.code(), config=case.config,
+         checks=[empty(poll.made), made(poll.made)] if poll.made else [made()],
+         ports=[port for port in PORTS if poll.runs_on(port.bits)
+                and not (port.unix and case.exact_lengths)],
+         dos=Outcome(poll.screen(16), poll.code(),
+                     [empty(poll.made), made(poll.made)] if poll.made else [made()]))
+    for case in tables.configuration_table() for poll in case.polls
 ]
 
 # Eleven levels: the name of the outbound is 100 characters, more than DOS
@@ -443,9 +454,10 @@ POLL_CASES = [
          NODE_STATUS + not_created(NODE_FLOW), 3,
          setup=[make(NODE_FLOW, link="../elsewhere")], checks=[made()], ports=(POSIX,)),
     # 253 characters at most: a piece that does not fit is not appended.
+    # "b ", the base and the line feed fill a piece of 249 at most.
     Case("zone extension past 253 characters", [b"POLL", b"c", b"-1:1/2@b"],
-         status_text(b"Crash (-1:1/2.0@B)") + no_directory(long_base(247)), 2,
-         config=b"alphanet C:\\MAIL\\OUT\nb " + long_base(247) + b"\n", checks=[made()],
+         status_text(b"Crash (-1:1/2.0@B)") + no_directory(long_base(246)), 2,
+         config=b"alphanet C:\\MAIL\\OUT\nb " + long_base(246) + b"\n", checks=[made()],
          ports=(OS2, WIN32, POSIX)),
     Case("flow file past 253 characters", [b"POLL", b"n", b"1:105/42"],
          status_text(b"Normal (1:105/42.0@)") + not_created(long_base(241) + b"\\0069002a.F"), 3,

@@ -3,9 +3,11 @@ tests/cases/tables.h); the format is described at the top of each table.
 
     for case in tables.text_reader_cases(): ...
     for case in tables.command_line_cases(): ...
+    for case in tables.configuration_table(): ...
 """
 
 import dataclasses
+import re
 from typing import List, Optional
 
 from harness import texts
@@ -97,6 +99,79 @@ def configuration_cases():
     configuration: those with a table and no fault."""
     return [case for case in text_reader_cases()
             if case.as_configuration and case.fail_read_at is None]
+
+
+# -- configurations as sysops write them --------------------------------------
+
+@dataclasses.dataclass
+class ConfigurationPoll:
+    """One run of POLL crash <address> on a row's configuration: the flow
+    file it makes, or the outbound directory it cannot make, or neither
+    (the domain is unknown)."""
+    address: bytes
+    bits: Optional[int]        # 16 or 32: that integer width only
+    made: Optional[bytes] = None
+    refused: Optional[bytes] = None
+
+    def zone_net_node_point(self, bits):
+        """The numbers of the address as the status line shows them in a
+        program of this integer width."""
+        match = re.fullmatch(rb"(?:(-?\d+):)?(\d+)/(\d+)(?:\.(\d+))?(?:@.*)?", self.address)
+        numbers = [int(n) if n else 0 for n in match.groups()]
+        if bits == 16:
+            numbers = [(n + 0x8000) % 0x10000 - 0x8000 for n in numbers]
+        return numbers
+
+    def domain(self):
+        return self.address.partition(b"@")[2].upper()
+
+    def screen(self, bits):
+        """What the run writes after the banner, with CR LF."""
+        shown = texts.status(b"Crash", *self.zone_net_node_point(bits), self.domain())
+        if self.made:
+            return shown + texts.created(self.made)
+        if self.refused:
+            return shown + texts.no_directory(self.refused)
+        return shown + texts.UNKNOWN_DOMAIN
+
+    def code(self):
+        return 0 if self.made else 2 if self.refused else 97
+
+    def runs_on(self, bits):
+        return self.bits in (None, bits)
+
+
+@dataclasses.dataclass
+class ConfigurationCase:
+    name: str
+    config: bytes
+    polls: List[ConfigurationPoll]
+    exact_lengths: bool = False    # its lines' lengths are what it shows
+
+
+def configuration_table():
+    """Every row of configuration.txt."""
+    cases = []
+    for row in _rows("configuration.txt"):
+        case = ConfigurationCase(row.name, b"", [])
+        for key, value in row.fields:
+            if key == "config":
+                case.config = unescape(value)
+            elif key == "lengths":
+                case.exact_lengths = True
+            elif key in ("poll", "poll16", "poll32"):
+                address, _, outcome = value.partition(b" ")
+                poll = ConfigurationPoll(address, int(key[4:]) if key != "poll" else None)
+                kind, _, path = outcome.partition(b" ")
+                if kind == b"refused":
+                    poll.refused = unescape(path)
+                elif kind != b"unknown":
+                    poll.made = unescape(outcome)
+                case.polls.append(poll)
+            else:
+                raise _unknown("configuration.txt", row, key)
+        cases.append(case)
+    return cases
 
 
 # -- the command line --------------------------------------------------------

@@ -56,35 +56,32 @@ def case(name, flavour, address, flow_file, node, removed=None):
 CASES = [
     case("crash node", "crash", "2:105/42", r"OUT\0069002a.CLO", "2:105/42@fidonet"),
     case("normal node", "normal", "2:105/42", r"OUT\0069002a.FLO", "2:105/42@fidonet"),
-    case("direct node, other domain", "direct", "21:1/100@othernet", r"OTHER.015\00010064.DLO",
+    case("direct node, other zone", "direct", "1:105/42", r"OUT.001\0069002a.DLO",
+         "1:105/42@fidonet"),
+    case("direct node, other domain", "direct", "21:1/100@othernet", r"OTHER\00010064.DLO",
          "21:1/100@othernet"),
     case("hold node", "hold", "2:105/42", r"OUT\0069002a.HLO", "2:105/42@fidonet"),
     case("crash point", "crash", "2:105/42.7", r"OUT\0069002a.PNT\00000007.CLO",
          "2:105/42.7@fidonet"),
     case("direct point, other domain", "direct", "21:1/100.3@othernet",
-         r"OTHER.015\00010064.PNT\00000003.DLO", "21:1/100.3@othernet"),
+         r"OTHER\00010064.PNT\00000003.DLO", "21:1/100.3@othernet"),
     case("hold point", "hold", "2:105/42.7", r"OUT\0069002a.PNT\00000007.HLO",
          "2:105/42.7@fidonet"),
 ]
 
 
 # The Unix program: binkd's own names, so every poll binkd calls is removed.
-# Laid out as its manual page advises: every entry has fidonet's base; a
-# node of fidonet's other zones goes through a second entry, which takes the
-# zone extension binkd looks for (OUT.001), and binkd keeps othernet's zones
-# in fidonet's outbound too (alias-for), with their extensions (OUT.015),
-# and calls them by fidonet's name.
 POSIX_CASES = [
     case("crash node", "crash", "2:105/42", "OUT/0069002a.clo", "2:105/42@fidonet"),
     case("normal node", "normal", "2:105/42", "OUT/0069002a.flo", "2:105/42@fidonet"),
     case("crash point", "crash", "2:105/42.7", "OUT/0069002a.pnt/00000007.clo",
          "2:105/42.7@fidonet", removed=True),
-    case("direct node, other zone", "direct", "1:105/42@fidozone", "OUT.001/0069002a.dlo",
+    case("direct node, other zone", "direct", "1:105/42", "OUT.001/0069002a.dlo",
          "1:105/42@fidonet"),
-    case("direct node, other domain", "direct", "21:1/100@othernet", "OUT.015/00010064.dlo",
-         "21:1/100@fidonet"),
+    case("direct node, other domain", "direct", "21:1/100@othernet", "OTHER/00010064.dlo",
+         "21:1/100@othernet"),
     case("normal point, other domain", "normal", "21:1/100.3@othernet",
-         "OUT.015/00010064.pnt/00000003.flo", "21:1/100.3@fidonet", removed=True),
+         "OTHER/00010064.pnt/00000003.flo", "21:1/100.3@othernet", removed=True),
     case("hold node", "hold", "2:105/42", "OUT/0069002a.hlo", "2:105/42@fidonet"),
     case("hold point", "hold", "2:105/42.7", "OUT/0069002a.pnt/00000007.hlo",
          "2:105/42.7@fidonet"),
@@ -92,16 +89,16 @@ POSIX_CASES = [
 
 
 def configuration(top):
-    """QUORLIX.CTL for bases below the DOS or OS/2 folder top."""
-    return ("fidonet  %s\\OUT\r\nothernet %s\\OTHER\r\n" % (top, top)).encode()
+    """QUORLIX.CTL for bases below the DOS or OS/2 folder top, each with the
+    default zone of binkd's domain line."""
+    return ("fidonet  %s\\OUT 2\r\nothernet %s\\OTHER 21\r\n" % (top, top)).encode()
 
 
 def domains(top):
-    """binkd's domain lines for the same bases, top being the host folder.
-    binkd files its default zone of a domain without an extension, which
-    Quorlix never does for a domain other than the first: othernet's default
-    zone is one that no case polls."""
-    return ("domain fidonet %s 2\ndomain othernet %s 99\n"
+    """binkd's domain lines for the same bases, top being the host folder:
+    binkd files the default zone of a domain in its base, every other zone
+    with the zone's extension, as Quorlix does."""
+    return ("domain fidonet %s 2\ndomain othernet %s 21\n"
             % (Path(top) / "OUT", Path(top) / "OTHER"))
 
 
@@ -248,10 +245,6 @@ class QuorlixPosix(MailerCase, unittest.TestCase):
     cases = POSIX_CASES
 
     @staticmethod
-    def binkd_domains(top):
-        return "domain fidonet %s 2\ndomain othernet alias-for fidonet\n" % (Path(top) / "OUT")
-
-    @staticmethod
     def find(top, relative):
         """Exactly this name: a Unix mailer sees no other case."""
         path = Path(top) / relative
@@ -270,7 +263,7 @@ class QuorlixPosix(MailerCase, unittest.TestCase):
             self.lay_outbound(folder / "n")
             shutil.copy(QUORLIX, folder / "prog" / "quorlix")
             (folder / "prog" / "QUORLIX.CTL").write_text(
-                "fidonet  {0}/OUT\nfidozone {0}/OUT\nothernet {0}/OUT\n".format(folder / "n"))
+                "fidonet  {0}/OUT 2\nothernet {0}/OTHER 21\n".format(folder / "n"))
             run = subprocess.run([str(folder / "prog" / "quorlix")] + c["words"], cwd=folder,
                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE, start_new_session=True,
@@ -290,8 +283,8 @@ class QuorlixPosixAsRoot(QuorlixPosix):
     calls the point and removes the poll. Skipped unless the tests run as
     root with such a user."""
 
-    cases = [case("crash point in a new zone", "crash", "21:1/100.3@othernet",
-                  "OUT.015/00010064.pnt/00000003.clo", "21:1/100.3@fidonet", removed=True)]
+    cases = [case("crash point in a new zone", "crash", "1:105/42.7",
+                  "OUT.001/0069002a.pnt/00000007.clo", "1:105/42.7@fidonet", removed=True)]
 
     def setUp(self):
         if os.geteuid() != 0:

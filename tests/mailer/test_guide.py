@@ -2,8 +2,8 @@
 """The user's guide's binkd example, with binkd on 127.0.0.1.
 
 From docs/QUORLIX.TXT this takes the QUORLIX.CTL of its section on where
-the poll goes (fidonet, a fidozone entry for the other zones, othernet),
-the three polls shown with it and the paths they make, and the lines of
+the poll goes (fidonet and othernet, each with its default zone), the
+three polls shown with it and the paths they make, and the lines of
 binkd's configuration from its binkd section (domain, try, hold). A program
 makes the polls with that configuration; binkd A, configured with the
 guide's lines, then calls one binkd B per polled node. Each call must reach
@@ -41,11 +41,12 @@ A_ADDRESS = "2:5020/1@fidonet"
 
 # Each poll of the guide's example: the node binkd calls for it, and the
 # flow file below the folder that holds the outbound bases, as the OS/2 and
-# Windows programs name it (the Unix program: in lower case).
+# Windows programs name it; <fidonet> is the first entry's directory (the
+# Unix program: its own, and the names in lower case).
 POLLS = {
-    "2:280/1": ("2:280/1@fidonet", "OUTBOUND/01180001.CLO"),
-    "1:105/42@fidozone": ("1:105/42@fidonet", "OUTBOUND.001/0069002a.CLO"),
-    "21:1/100@othernet": ("21:1/100@othernet", "OTHERNET.015/00010064.CLO"),
+    "2:280/1": ("2:280/1@fidonet", "<fidonet>/01180001.CLO"),
+    "1:105/42": ("1:105/42@fidonet", "<fidonet>.001/0069002a.CLO"),
+    "21:1/100@othernet": ("21:1/100@othernet", "OTHERNET/00010064.CLO"),
 }
 # The node that a poll of 1:105/42 in the home zone's outbound would reach.
 WRONG_NODE = "2:105/42@fidonet"
@@ -64,10 +65,10 @@ def block_with(line):
 
 
 def example_polls():
-    """The polls shown beside the fidozone configuration: (words after the
-    program name, the path shown)."""
+    """The polls shown beside the guide's configuration of section 4:
+    (words after the program name, the path shown)."""
     lines = block_with("  " + next(line.strip() for line in GUIDE
-                                   if line.startswith("  QUORLIX POLL CRASH 1:105/42@fidozone ")))
+                                   if line.startswith("  QUORLIX POLL CRASH 1:105/42 ")))
     return [(line.split()[1:4], line.split()[4]) for line in lines]
 
 
@@ -130,7 +131,7 @@ class GuideExample:
 
     def shown(self, flow):
         # The guide shows the paths as the OS/2 and Windows programs say them.
-        return "C:\\MAIL\\" + flow.replace("/", "\\")
+        return "C:\\MAIL\\" + flow.replace("<fidonet>", "OUTBOUND").replace("/", "\\")
 
     def test_the_guides_example(self):
         polls = example_polls()
@@ -182,7 +183,7 @@ class OS2AndWindows(GuideExample, unittest.TestCase):
         program = self.c / "QUORLIX" / "BIN"
         program.mkdir(parents=True)
         shutil.copy(QUORLIX2, program / "QUORLIX2")
-        config = block_with("  fidozone  C:\\MAIL\\OUTBOUND")
+        config = block_with("  othernet  C:\\MAIL\\OTHERNET  21")
         (program / "QUORLIX.CTL").write_bytes("".join(l + "\r\n" for l in config).encode())
 
     def binkd_lines(self):
@@ -191,7 +192,7 @@ class OS2AndWindows(GuideExample, unittest.TestCase):
                 for line in binkd_lines("domain fidonet C:\\\\MAIL\\\\OUTBOUND 2")]
 
     def flow(self, flow):
-        return self.c / "MAIL" / flow
+        return self.c / "MAIL" / flow.replace("<fidonet>", "OUTBOUND")
 
     def poll(self, words):
         # No terminal: the screen output is lost; the exit code and the
@@ -214,7 +215,7 @@ class Unix(GuideExample, unittest.TestCase):
         for _, folder in self.FOLDERS:
             (self.scratch / folder).mkdir()
         shutil.copy(QUORLIX, self.scratch / "opt" / "quorlix")
-        config = self.here(block_with("  fidozone  /var/spool/ftn/outbound"))
+        config = self.here(block_with("  othernet  /var/spool/ftn/othernet  21"))
         (self.scratch / "opt" / "QUORLIX.CTL").write_text("".join(l + "\n" for l in config))
 
     def here(self, lines):
@@ -223,12 +224,12 @@ class Unix(GuideExample, unittest.TestCase):
         return lines
 
     def binkd_lines(self):
-        return self.here(binkd_lines("domain fidonet /var/spool/ftn/outbound 2")) + \
+        return self.here(binkd_lines("domain fidonet /var/spool/ftn/outb 2")) + \
             [line for line in binkd_lines("domain fidonet C:\\\\MAIL\\\\OUTBOUND 2")
              if not line.startswith("domain ")]
 
     def flow(self, flow):
-        return self.scratch / "ftn" / flow.lower()
+        return self.scratch / "ftn" / flow.replace("<fidonet>", "outb").lower()
 
     def poll(self, words):
         run = subprocess.run([str(self.scratch / "opt" / "quorlix")] + words, cwd="/",
@@ -243,7 +244,7 @@ class Unix(GuideExample, unittest.TestCase):
         line = next(l for l in GUIDE if re.match(r"^  \d+ \S+ \S+ \S+ \S+  /", l))
         command = self.here([line.split(None, 5)[5]])[0]
         self.assertIn(" 2:280/1 ", command)
-        flow = self.scratch / "ftn" / "outbound" / "01180001.clo"
+        flow = self.scratch / "ftn" / "outb" / "01180001.clo"
         for words, mailed in ((" 2:280/1 ", b""),
                               (" 5:1/1@nonet ", texts.unix(texts.UNKNOWN_DOMAIN))):
             run = subprocess.run(["sh", "-c", command.replace(" 2:280/1 ", words)],
@@ -257,7 +258,7 @@ class Unix(GuideExample, unittest.TestCase):
         subprocess.run(["sh", "-c", self.here([log_line.strip()])[0]], check=True,
                        timeout=RUN_TIMEOUT, stdin=subprocess.DEVNULL)
         log = (self.scratch / "log" / "quorlix.log").read_bytes()
-        self.assertIn(b"\nSuccessfully created pollfile %s/outbound/01180001.clo\n"
+        self.assertIn(b"\nSuccessfully created pollfile %s/outb/01180001.clo\n"
                       % str(self.scratch / "ftn").encode(), log)
         self.assertNotIn(b"\r", log)
 

@@ -36,32 +36,51 @@ bool readPiece(TextFile& file, int capacity, std::string* piece) {
     return !piece->empty();
 }
 
-std::vector<std::pair<std::string, std::string>> readTable(const std::string& content, long failAt,
-                                                           bool baseAsWritten) {
-    std::vector<std::pair<std::string, std::string>> table;
+std::vector<Entry> readTable(const std::string& content, long failAt, bool baseAsWritten) {
+    std::vector<Entry> table;
     TextFile file{content, failAt};
     std::string piece;
-    while (readPiece(file, 250, &piece) && table.size() < 25) {
-        if (std::string("\n\r %:;", 6).find(piece[0]) != std::string::npos || piece[0] == '\0') continue;
+    bool first = true, longLine = false;
+    while (readPiece(file, 250, &piece)) {
+        // A piece of 249 characters without a line feed at its end starts a
+        // long line; the pieces up to the one that ends it are no entries.
+        bool wasLong = longLine;
+        longLine = piece.size() == 249 && piece.back() != '\n';
+        if (first && piece.compare(0, 3, "\xEF\xBB\xBF") == 0) piece.erase(0, 3);
+        first = false;
+        if (wasLong || longLine) continue;
+        if (table.size() == 25) break;
+        if (piece.empty() || piece[0] == '\0' || std::string("\n\r %:;", 6).find(piece[0]) != std::string::npos) continue;
         std::string text = piece.substr(0, piece.find('\0'));
-        std::string fields[2];
+        std::string fields[3];
         size_t at = 0;
         for (std::string& field : fields) {
             while (at < text.size() && isWhite(text[at])) ++at;
             while (at < text.size() && !isWhite(text[at])) field += text[at++];
         }
-        table.push_back({upper(fields[0]).substr(0, 8), baseAsWritten ? fields[1] : upper(fields[1])});
+        Entry entry{upper(fields[0]).substr(0, 8), baseAsWritten ? fields[1] : upper(fields[1])};
+        const std::string& zone = fields[2];
+        if (!zone.empty() && zone.size() <= 5 && zone.find_first_not_of("0123456789") == std::string::npos &&
+            std::stoi(zone) >= 1 && std::stoi(zone) <= 32767) {
+            entry.zone = std::stoi(zone);
+        }
+        table.push_back(entry);
     }
     return table;
 }
 
-int findEntry(const std::vector<std::pair<std::string, std::string>>& table, const std::string& domain) {
+int findEntry(const std::vector<Entry>& table, const std::string& domain) {
     for (size_t i = 0; i < table.size(); ++i) {
-        if (table[i].first.compare(0, domain.size(), domain) == 0 && table[i].first.size() >= domain.size()) {
+        if (table[i].domain.compare(0, domain.size(), domain) == 0 && table[i].domain.size() >= domain.size()) {
             return (int)i;
         }
     }
     return -1;
+}
+
+bool zoneInBase(const std::vector<Entry>& table, int index, int zone) {
+    if (index >= (int)table.size() || table[index].zone == 0) return index == 0;
+    return zone == table[index].zone || zone == 0;
 }
 
 }  // namespace model

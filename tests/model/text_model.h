@@ -21,14 +21,22 @@ struct TextFile {
 // character, or on a read error.
 bool readPiece(TextFile& file, int capacity, std::string* piece);
 
+struct Entry {
+    std::string domain, outbound;
+    int zone = 0;   // the default zone its third field names, 0 for none
+};
+
 // The DomainTable that QUORLIX.CTL with this content gives: domain and
 // outbound of each entry, the domain upper-cased and cut to its first 8, the
-// outbound upper-cased too unless baseAsWritten (Unix).
-std::vector<std::pair<std::string, std::string>> readTable(const std::string& content, long failAt,
-                                                           bool baseAsWritten);
+// outbound upper-cased too unless baseAsWritten (Unix), and the default zone.
+std::vector<Entry> readTable(const std::string& content, long failAt, bool baseAsWritten);
 
 // The entry that findDomain selects for domain: its index, or -1.
-int findEntry(const std::vector<std::pair<std::string, std::string>>& table, const std::string& domain);
+int findEntry(const std::vector<Entry>& table, const std::string& domain);
+
+// Whether an address of this zone that selected table entry index goes into
+// that entry's base itself (no zone extension).
+bool zoneInBase(const std::vector<Entry>& table, int index, int zone);
 
 }  // namespace model
 

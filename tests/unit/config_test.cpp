@@ -30,7 +30,7 @@ NodeAddress addressOf(const std::string& text) {
 // and sets exitCode.
 struct Selection {
     std::string base;
-    int primary = 0;
+    bool inBase = false;   // the zone's directory is the base itself
     fake::Outcome outcome;
 };
 
@@ -40,7 +40,7 @@ Selection select(const DomainTable& table, const std::string& address) {
     s.outcome = fake::step([&] {
         SelectedOutbound chosen = selectOutbound(table, parsed);
         s.base = chosen.outboundBase;
-        s.primary = chosen.primaryOutbound;
+        s.inBase = chosen.zoneInBase;
     });
     return s;
 }
@@ -88,18 +88,18 @@ TEST_F(Config, ExampleFileAndSelection) {
     struct Case {
         std::string address;
         std::string base;       // empty: exit 97
-        int primary;
+        bool inBase;
     };
     const Case cases[] = {
-        {"1:1/1@alphanet", "C:\\MAIL\\OUTBOUND", 1},
-        {"21:1/1@betanet", "C:\\MAIL\\BETA\\", 0},
-        {"21:1/1@bet", "C:\\MAIL\\BETA\\", 0},
-        {"21:1/1", "C:\\MAIL\\OUTBOUND", 1},
-        {"0:1/1@gammanet", "C:\\MAIL\\OUTBOUND", 1},
-        {"1/1@deltanet", "C:\\MAIL\\OUTBOUND", 1},
-        {"3:1/1@gamma", "D:\\GAMMA\\OUT", 0},
-        {"5:1/1@deltanet", "", 0},
-        {"21:1/1@betanetx", "", 0},
+        {"1:1/1@alphanet", "C:\\MAIL\\OUTBOUND", true},
+        {"21:1/1@betanet", "C:\\MAIL\\BETA\\", false},
+        {"21:1/1@bet", "C:\\MAIL\\BETA\\", false},
+        {"21:1/1", "C:\\MAIL\\OUTBOUND", true},
+        {"0:1/1@gammanet", "C:\\MAIL\\OUTBOUND", true},
+        {"1/1@deltanet", "C:\\MAIL\\OUTBOUND", true},
+        {"3:1/1@gamma", "D:\\GAMMA\\OUT", false},
+        {"5:1/1@deltanet", "", false},
+        {"21:1/1@betanetx", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
@@ -114,7 +114,7 @@ TEST_F(Config, ExampleFileAndSelection) {
             EXPECT_TRUE(fake::calls.empty());
         } else {
             EXPECT_EQ(chosen.base, native(c.base));
-            EXPECT_EQ(chosen.primary, c.primary);
+            EXPECT_EQ(chosen.inBase, c.inBase);
         }
     }
 }
@@ -159,6 +159,33 @@ TEST_F(Config, RowsOfTheTextReaderTable) {
     }
 }
 
+// Every poll of tests/cases/configuration.txt, each in a run of its own
+// where C:\MAIL is there and empty.
+TEST_F(Config, RowsOfTheConfigurationTable) {
+    for (const cases::ConfigurationCase& c : cases::configurationCases()) {
+        for (const cases::ConfigurationPoll& poll : c.polls) {
+            if (poll.bits != 0 && poll.bits != QUORLIX_INT_BITS) continue;
+            SCOPED_TRACE(c.name + ": " + poll.address);
+            fake::reset();
+            fake::addDirectory(native("C:\\QX"));
+            fake::addDirectory(native("C:\\MAIL"));
+            fake::addFile(configPath, native(c.config));
+            fake::Outcome out = fake::run(program, {"POLL", "crash", poll.address});
+            if (poll.outcome == cases::ConfigurationPoll::made) {
+                EXPECT_EQ(out.exitCode, 0);
+                EXPECT_EQ(afterStatus(out.console), created(poll.path));
+                EXPECT_TRUE(fake::files.count(native(poll.path)));
+            } else if (poll.outcome == cases::ConfigurationPoll::refused) {
+                EXPECT_EQ(out.exitCode, 2);
+                EXPECT_EQ(afterStatus(out.console), noDirectory(poll.path));
+            } else {
+                EXPECT_EQ(out.exitCode, 97);
+                EXPECT_EQ(afterStatus(out.console), domainMissing);
+            }
+        }
+    }
+}
+
 TEST_F(Config, AtMost25Entries) {
     std::string content;
     for (int i = 0; i < 30; ++i) content += "; comment\nd" + std::to_string(i) + " C:\\O" + std::to_string(i) + "\n";
@@ -176,14 +203,14 @@ TEST_F(Config, EmptyTable) {
     readWith("");
     Selection chosen = select(domainTable, "0:1/1");
     EXPECT_EQ(chosen.base, "");
-    EXPECT_EQ(chosen.primary, 1);
+    EXPECT_TRUE(chosen.inBase);
 }
 
 TEST_F(Config, DuplicateAndEqualBases) {
     readWith("a C:\\X\nb C:\\X\nb C:\\Y\n");
     Selection chosen = select(domainTable, "2:1/1@b");
     EXPECT_EQ(chosen.base, "C:\\X");
-    EXPECT_EQ(chosen.primary, 0);
+    EXPECT_FALSE(chosen.inBase);
 }
 
 TEST_F(Config, MissingFile) {

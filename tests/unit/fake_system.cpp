@@ -17,6 +17,8 @@ int consoleWrites = 0;
 std::vector<std::string> calls;
 std::vector<std::string> madeMeanwhile;
 Entry madeMeanwhileAs;
+std::map<std::string, int> takenMeanwhile;
+bool takenWithDirectory = false;
 std::jmp_buf exitJump;
 bool exitArmed = false;
 int exitCode = 0;
@@ -71,6 +73,8 @@ void reset() {
     handles.clear();
     madeMeanwhile.clear();
     madeMeanwhileAs = Entry();
+    takenMeanwhile.clear();
+    takenWithDirectory = false;
     exitArmed = false;
     exitCode = 0;
 }
@@ -161,6 +165,12 @@ bool makeDirectory(const char* path) {
 
 bool sysCreateNew(const char* path, SysFile* file) {
     checkPath("create", path);
+    auto taken = takenMeanwhile.find(path);
+    if (taken != takenMeanwhile.end() && taken->second > 0) {
+        --taken->second;
+        if (takenWithDirectory) files.erase(parentOf(path));
+        return false;
+    }
     if (std::find(madeMeanwhile.begin(), madeMeanwhile.end(), path) != madeMeanwhile.end()) {
         files[path] = madeMeanwhileAs;
         return false;

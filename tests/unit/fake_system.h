@@ -36,6 +36,12 @@ extern std::vector<std::string> calls;   // "find", "mkdir", "create", "open" wi
 // the entry exists (a file as madeMeanwhileAs describes it).
 extern std::vector<std::string> madeMeanwhile;
 extern Entry madeMeanwhileAs;
+// Files that another process makes just before each of our next n creates
+// of them and a mailer takes away again at once (path: n): such a create
+// fails and leaves nothing there; with takenWithDirectory the mailer also
+// removes the directory the file was in.
+extern std::map<std::string, int> takenMeanwhile;
+extern bool takenWithDirectory;
 
 // exitProgram lands here through longjmp, with exitCode set, while exitArmed
 // is true; with it false an exit is a misuse.

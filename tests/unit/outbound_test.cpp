@@ -31,11 +31,7 @@ protected:
         return fake::run(program, {"POLL", flavour, address});
     }
     // The console after the banner and status line.
-    static std::string tail(const fake::Outcome& out) {
-        const std::string lineEnd = shown("\r\n");
-        size_t statusEnd = out.console.find(lineEnd, banner.size());
-        return out.console.substr(statusEnd + lineEnd.size());
-    }
+    static std::string tail(const fake::Outcome& out) { return afterStatus(out.console); }
     static std::vector<std::string> nativeAll(const std::vector<std::string>& paths) {
         std::vector<std::string> result;
         for (const std::string& path : paths) result.push_back(native(path));
@@ -188,7 +184,8 @@ TEST_F(Outbound, DirectoryMadeMeanwhileByAnotherRun) {
 
 // Another run creates the flow file between our existence test and our
 // create: the poll is there, so the run ends as for an existing file. What
-// the other side made is never touched; a hidden one still fails.
+// the other side made is never touched; a hidden one, or a directory, is
+// never seen, and every one of the three creates fails.
 TEST_F(Outbound, FlowFileMadeMeanwhileByAnotherRun) {
     struct Case {
         const char* name;
@@ -196,13 +193,14 @@ TEST_F(Outbound, FlowFileMadeMeanwhileByAnotherRun) {
         std::string content;
         int exitCode;
         std::string message;
+        int creates;
     };
     const std::string dosFlow = "C:\\MAIL\\OUT\\00010002.PNT\\00000003.CLO";
     const Case cases[] = {
-        {"empty poll", false, false, "", 0, alreadyThere(dosFlow)},
-        {"with data", false, false, "mail", 0, alreadyThere(dosFlow)},
-        {"hidden", false, true, "mail", 3, notCreated(dosFlow)},
-        {"a directory", true, false, "", 3, notCreated(dosFlow)},
+        {"empty poll", false, false, "", 0, alreadyThere(dosFlow), 1},
+        {"with data", false, false, "mail", 0, alreadyThere(dosFlow), 1},
+        {"hidden", false, true, "mail", 3, notCreated(dosFlow), 3},
+        {"a directory", true, false, "", 3, notCreated(dosFlow), 3},
     };
     const std::string flow = native(dosFlow);
     for (const Case& c : cases) {
@@ -216,7 +214,41 @@ TEST_F(Outbound, FlowFileMadeMeanwhileByAnotherRun) {
         EXPECT_EQ(out.exitCode, c.exitCode);
         EXPECT_EQ(tail(out), c.message);
         EXPECT_EQ(fake::files.at(flow).content, c.content);
-        EXPECT_EQ(std::count(fake::calls.begin(), fake::calls.end(), "create " + flow), 1);
+        EXPECT_EQ(std::count(fake::calls.begin(), fake::calls.end(), "create " + flow), c.creates);
+    }
+}
+
+// A flow file that another run made between our test and our create may
+// be taken by the mailer before our next test: the run creates it again
+// while its directory is there, three creates in all, and never ends 3 for
+// a poll it could still make.
+TEST_F(Outbound, FlowFileTakenByTheMailerMeanwhile) {
+    struct Case {
+        const char* name;
+        int taken;                 // creates that find it made and then taken
+        bool withDirectory;        // the mailer removes the point directory too
+        int exitCode;
+        std::string message;
+        int creates;
+    };
+    const std::string dosFlow = "C:\\MAIL\\OUT\\00010002.PNT\\00000003.CLO";
+    const Case cases[] = {
+        {"taken once", 1, false, 0, created(dosFlow), 2},
+        {"taken twice", 2, false, 0, created(dosFlow), 3},
+        {"taken at every create", 3, false, 3, notCreated(dosFlow), 3},
+        {"taken with its directory", 1, true, 3, notCreated(dosFlow), 1},
+    };
+    const std::string flow = native(dosFlow);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        fake::takenMeanwhile[flow] = c.taken;
+        fake::takenWithDirectory = c.withDirectory;
+        fake::Outcome out = poll("c", "1:1/2.3");
+        EXPECT_EQ(out.exitCode, c.exitCode);
+        EXPECT_EQ(tail(out), c.message);
+        EXPECT_EQ(std::count(fake::calls.begin(), fake::calls.end(), "create " + flow), c.creates);
+        EXPECT_EQ(fake::files.count(flow), c.exitCode == 0 ? 1u : 0u);
     }
 }
 
@@ -272,15 +304,15 @@ TEST_F(Outbound, PathsThatDoNotFit) {
         int exitCode;
         size_t shownLength;
     };
-    // A configuration line piece holds 249 characters, so "o " leaves at
-    // most 247 for a base.
+    // An entry line is read whole when its 248 characters and the line feed
+    // fit a piece of 249, so "o " leaves at most 246 for a base.
     const Case cases[] = {
-        {247, false, "-1:1/2", 2, dos ? 252u : 247u},   // the zone extension (DOS: no 8.3 name)
-        {247, false, "2:1/2", 3, 252},    // the flow file name after the separator
+        {246, false, "-1:1/2", 2, dos ? 251u : 246u},   // the zone extension (DOS: no 8.3 name)
+        {246, false, "2:1/2", 3, 251},    // the flow file name after the separator
         {240, false, "2:1/2.3", 2, 245},  // the point directory name
         {236, false, "2:1/2.3", 3, 253},  // the separator after the point directory
         {226, false, "2:1/2.3", 3, 253},  // the flavour letter
-        {247, true, "1:1/2", 3, 248},
+        {246, true, "1:1/2", 3, 247},
         {243, true, "1:1/2", 3, 253},     // the flavour letter
         {241, true, "1:1/2", 3, 252},     // "LO"
         {240, true, "1:1/2", 0, 253},     // fits exactly

@@ -90,4 +90,11 @@ inline std::string noDirectory(const std::string& path) {
     return shown(filled("no directory", native(path)));
 }
 
+// A run's console after the banner and the status line.
+inline std::string afterStatus(const std::string& console) {
+    const std::string lineEnd = shown("\r\n");
+    size_t statusEnd = console.find(lineEnd, banner.size());
+    return console.substr(statusEnd + lineEnd.size());
+}
+
 #endif

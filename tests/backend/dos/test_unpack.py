@@ -1,7 +1,7 @@
 """The unpacking stub of packed .COM files under DOSBox, on images made to
-reach the corners of the format: incompressible bytes, long runs, matches
-at the largest distance and just past it, streams ending anywhere in a
-group. Each image is a small program that writes its own unpacked bytes to
+reach the corners of the format: incompressible bytes, long runs, far and
+near matches at their largest distance and just past it, streams ending
+on every bit of a flag byte. Each image is a small program that writes its own unpacked bytes to
 standard output, so the output must equal the image exactly. The images
 are packed by pack.py as the build packs QUORLIX.COM.
 """
@@ -58,8 +58,14 @@ def payloads():
         "TOOFAR": block + noise[300:300 + 4097 - 300] + block,     # distance 4097
         "BYTES": bytes(range(256)) * 3,
     }
-    # Streams that end on every item of a group.
-    for n in range(8):
+    # Near matches of 2 and 3 bytes at distance 128, far ones at 129.
+    for n in (2, 3):
+        for distance in (128, 129):
+            cases["NEAR%d%d" % (n, distance)] = (b"\xa5\x5a\xc3"[:n] + noise[:distance - n]
+                                                 + b"\xa5\x5a\xc3"[:n]) * 4
+    # Streams that end on every bit of a flag byte, with items of one flag
+    # bit and of two.
+    for n in range(16):
         cases["END%d" % n] = b"ab" * 20 + noise[:n]
     return cases
 

@@ -33,10 +33,11 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import built, guide, poll_cases, standin
-from harness.poll_cases import CONFIG, KEPT, NODE, NODE_DONE, WIN32, Place
-from harness.texts import (BANNER, ILLEGAL_ADDRESS, NO_CONFIG, UNKNOWN_DOMAIN, USAGE, created,
-                           no_directory, not_created, status_text)
+from harness import built, guide, mailer, poll_cases, standin
+from harness.poll_cases import (CONFIG, KEPT, NODE, NODE_DONE, NODE_FLOW, NODE_STATUS, WIN32,
+                                Place)
+from harness.texts import (BANNER, ILLEGAL_ADDRESS, NO_CONFIG, UNKNOWN_DOMAIN, USAGE,
+                           already_there, created, no_directory, not_created, status_text)
 
 PROGRAM = built.program("QUORLIXW_EXE", "build/QUORLIXW.EXE")
 SCRATCH = None         # made afresh by main
@@ -44,6 +45,8 @@ PREFIX = None          # the Wine prefix, made by main
 SKIPPED = 77
 RUN_TIMEOUT = 60       # seconds; a run takes far less, this only bounds a hang
 PREFIX_TIMEOUT = 600   # making a Wine prefix is slow on a small machine
+STORM_GROUPS = 5       # groups of runs started at once on one node
+STORM_GROUP_RUNS = 30
 
 
 def wine_environment(extra=None):
@@ -74,21 +77,40 @@ def wine(command, cwd, env_extra=None, stdout=None, timeout=RUN_TIMEOUT):
     page 1252. The output goes through files, not pipes: a wineserver that
     a run starts inherits them and outlives the run by seconds, and a pipe
     would only end then."""
-    command = [w.decode("cp1252").encode("utf-8") if isinstance(w, bytes) else w
-               for w in command]
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        process = subprocess.Popen(["wine"] + command, cwd=cwd, env=wine_environment(env_extra),
-                                   stdin=subprocess.DEVNULL, stdout=stdout or out, stderr=err,
-                                   start_new_session=True)
-        try:
-            process.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.wait()
-            raise AssertionError("wine %s did not end" % command)
-        out.seek(0)
-        err.seek(0)
-        return Run(out.read(), err.read(), process.returncode)
+    return wine_together([command], cwd, env_extra, stdout, timeout)[0]
+
+
+def wine_together(commands, cwd, env_extra=None, stdout=None, timeout=RUN_TIMEOUT):
+    """Starts wine once for each command at the same time, as wine() starts
+    one, and waits for all of them; their Runs in order. A run still going
+    when this ends (it did not end in time) is stopped by its group's id."""
+    started = []   # (command, process, out, err)
+    try:
+        for command in commands:
+            command = [w.decode("cp1252").encode("utf-8") if isinstance(w, bytes) else w
+                       for w in command]
+            out, err = tempfile.TemporaryFile(), tempfile.TemporaryFile()
+            process = subprocess.Popen(["wine"] + command, cwd=cwd, env=wine_environment(env_extra),
+                                       stdin=subprocess.DEVNULL, stdout=stdout or out, stderr=err,
+                                       start_new_session=True)
+            started.append((command, process, out, err))
+        runs = []
+        for command, process, out, err in started:
+            try:
+                process.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                raise AssertionError("wine %s did not end" % command)
+            out.seek(0)
+            err.seek(0)
+            runs.append(Run(out.read(), err.read(), process.returncode))
+        return runs
+    finally:
+        for _, process, out, err in started:
+            if process.poll() is None:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
+            out.close()
+            err.close()
 
 
 def windows_name(path):
@@ -153,6 +175,26 @@ class QuorlixW(unittest.TestCase):
                 run = wine([str(where / "QUORLIXW.EXE")] + words, cwd=place.folder, stdout=out)
             self.assertEqual((place.folder / "out.txt").read_bytes(), place.text(BANNER + expected))
             self.assertEqual(run.code, code)
+
+
+    def test_storm_while_the_mailer_takes_the_flow_file(self):
+        # A flow file another run made may be gone again, taken by the
+        # mailer, when a run looks for it after its own create failed: that
+        # run creates it anew, and no run ends 3.
+        place = self.place()
+        where = place.prepare(poll_cases.FOLDER_ONLY, install_program)
+        place.write_config("prog\\QUORLIX.CTL", CONFIG)
+        place.host(NODE_FLOW).parent.mkdir()
+        ends = [(place.text(BANNER + screen), 0)
+                for screen in (NODE_DONE, NODE_STATUS + already_there(NODE_FLOW))]
+        outcomes = []
+        with mailer.taking(place.host(NODE_FLOW)) as taken:
+            for _ in range(STORM_GROUPS):
+                runs = wine_together([[str(where / "QUORLIXW.EXE")] + NODE] * STORM_GROUP_RUNS,
+                                     cwd=place.folder)
+                outcomes += [(run.stdout, run.code) for run in runs]
+        self.assertEqual([o for o in outcomes if o not in ends], [])
+        self.assertGreater(taken[0], 0)   # the mailer did take polls meanwhile
 
 
 class GuideBatchFile(unittest.TestCase):
