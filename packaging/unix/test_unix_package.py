@@ -195,19 +195,22 @@ FIRST_POLL = texts.status(b"Crash", 2, 280, 1, 0)
 
 
 class AsTheManualSays(unittest.TestCase):
-    """The examples of the manual page, run with /opt, /usr/local/bin,
-    /var/log and /var/spool/ftn in a scratch folder, as cron runs a job."""
+    """The examples of the archive's installation, cron and a script in the
+    manual page, run with /opt, /usr/local, /var/log and /var/spool/ftn in a
+    scratch folder, as cron runs a job; the package's /usr/bin/quorlix is
+    the archive's link there."""
 
     def setUp(self):
         self.root = str(built.case_folder(self))
-        for sub in ("opt", "bin", "log", "spool"):
+        for sub in ("opt", "bin", "log/binkd", "spool"):
             os.makedirs(os.path.join(self.root, sub))
         shutil.copy(ARCHIVE, self.root)
         self.roff = manual()
 
     def moved(self, line):
-        for system, here in (("/opt", "opt"), ("/usr/local/bin", "bin"), ("/var/log", "log"),
-                             ("/var/spool/ftn", "spool")):
+        for system, here in (("/opt", "opt"), ("/usr/local/bin", "bin"),
+                             ("/usr/local/share", "share"), ("/usr/bin/quorlix", "bin/quorlix"),
+                             ("/var/log", "log"), ("/var/spool/ftn", "spool")):
             line = line.replace(system, os.path.join(self.root, here))
         return line
 
@@ -239,6 +242,7 @@ class AsTheManualSays(unittest.TestCase):
                          BANNER + unix(FIRST_POLL + texts.created(path.encode())))
         self.assertEqual(done.returncode, 0)
         self.assertEqual(os.path.getsize(path), 0)
+        self.assertTrue(os.path.isfile(os.path.join(self.root, "share/man/man1/quorlix.1")))
         # The polls the manual page shows for its configuration.
         for address, relative in (("1:105/42", "outb.001/0069002a.clo"),
                                   ("21:1/100@othernet", "othernet/00010064.clo"),
@@ -253,16 +257,20 @@ class AsTheManualSays(unittest.TestCase):
         self.install()
         # The report to /dev/null: a poll there mails nothing, a failure
         # its messages.
-        line = self.block("30 2 * * * /usr")[0]
-        command = self.moved(line.split(None, 5)[5])   # after the five time fields
-        self.assertEqual(self.shell([command]).stdout, b"")
-        done = self.shell([command.replace("2:280/1", "5:1/1@nonet")])
-        self.assertEqual((done.returncode, done.stdout), (97, unix(texts.UNKNOWN_DOMAIN).encode()))
+        # The user's crontab and /etc/cron.d, whose line names the user
+        # after the five time fields.
+        for line, fields in ((self.block("30 2 * * * /usr")[0], 5),
+                             (self.block("# /etc/cron.d/quorlix")[1], 6)):
+            command = self.moved(line.split(None, fields)[fields])
+            self.assertEqual(self.shell([command]).stdout, b"")
+            done = self.shell([command.replace("2:280/1", "5:1/1@nonet")])
+            self.assertEqual((done.returncode, done.stdout),
+                             (97, unix(texts.UNKNOWN_DOMAIN).encode()))
         # Every message in the log.
         line = self.block("30 2 * * * (date")[0]
         command = self.moved(line.split(None, 5)[5])
         self.assertEqual(self.shell([command]).stdout, b"")
-        with open(os.path.join(self.root, "log", "quorlix.log")) as f:
+        with open(os.path.join(self.root, "log", "binkd", "quorlix.log")) as f:
             log = f.read()
         path = self.spool("outb/01180001.clo")
         said = BANNER + unix(FIRST_POLL + texts.already_there(path.encode()))
@@ -271,7 +279,7 @@ class AsTheManualSays(unittest.TestCase):
 
     def test_script_example(self):
         self.install()
-        script = [self.moved(line) for line in self.block("quorlix POLL crash 2:280/1 >>")]
+        script = [self.moved(line) for line in self.block("/usr/bin/quorlix POLL crash 2:280/1 >>")]
         self.assertEqual(self.shell(script).stdout, b"")
         shutil.rmtree(self.spool(""))   # the outbound's parent gone
         self.assertEqual(self.shell(script).stdout, b"no poll made for 2:280/1\n")
