@@ -1,6 +1,11 @@
 ; sample.ctl - sample configuration for quorlix v@QUORLIX_VERSION@ (Unix)
-; Copy it to QUORLIX.CTL beside the quorlix program and edit the copy;
-; updates ship only sample.ctl.  See quorlix(1).
+; quorlix reads QUORLIX.CTL or quorlix.ctl beside its program file.  The
+; Debian package and cmake --install make /etc/quorlix/quorlix.ctl (with
+; cmake --install, quorlix/quorlix.ctl in the prefix's configuration
+; folder) from this sample with its first entry active only, and a link
+; to it beside the program.  From the archive, copy it to QUORLIX.CTL
+; beside the program and edit the copy.  Updates ship only the sample.
+; See quorlix(1).
 ;
 ; Comment lines begin with ";", "%", ":" or a blank.  An entry line
 ; begins in the first column:

@@ -132,9 +132,14 @@ class Layout(unittest.TestCase):
         guide = entries[TOP + "/quorlix.txt"][1].decode("ascii").split("\n")
         quick_start = next(i for i, line in enumerate(guide) if line.startswith("Quick start"))
         self.assertTrue(guide[quick_start].startswith("Quick start (Unix"), guide[quick_start])
-        self.assertIn("       dpkg -i quorlix_0.02-1_amd64.deb", guide[quick_start:])
         quote = guide.index("The sample configuration, sample.ctl, reads:") + 2
         sample = entries[TOP + "/sample.ctl"][1].decode("ascii").rstrip("\n").split("\n")
+        # It installs the package and shows the entry the package's
+        # configuration keeps, the sample's first.
+        first_entry = next(line for line in sample if line and line[0] not in " ;%:")
+        quick = guide[quick_start:guide.index("Contents")]
+        self.assertIn("       dpkg -i quorlix_0.02-1_amd64.deb", quick)
+        self.assertIn("       " + first_entry, quick)
         self.assertEqual(guide[quote:quote + len(sample) + 1],
                          [("  " + line).rstrip() for line in sample] + [""])
         with open(os.path.join(SOURCE, "docs", "QUORLIX.TXT"), "rb") as f:

@@ -208,15 +208,17 @@ class OS2AndWindows(GuideExample, unittest.TestCase):
 
 class Unix(GuideExample, unittest.TestCase):
     # The guide's folders, and where this test keeps them.
-    FOLDERS = [("/var/spool/ftn", "ftn"), ("/opt/quorlix", "opt"), ("/var/log", "log")]
+    # The program lies in the folder of /usr/bin/quorlix, with the
+    # configuration beside it (in the package, through its link).
+    FOLDERS = [("/var/spool/ftn", "ftn"), ("/usr/bin", "bin"), ("/var/log/binkd", "log")]
 
     def setUp(self):
         super().setUp()
         for _, folder in self.FOLDERS:
             (self.scratch / folder).mkdir()
-        shutil.copy(QUORLIX, self.scratch / "opt" / "quorlix")
+        shutil.copy(QUORLIX, self.scratch / "bin" / "quorlix")
         config = self.here(block_with("  othernet  /var/spool/ftn/othernet  21"))
-        (self.scratch / "opt" / "QUORLIX.CTL").write_text("".join(l + "\n" for l in config))
+        (self.scratch / "bin" / "QUORLIX.CTL").write_text("".join(l + "\n" for l in config))
 
     def here(self, lines):
         for guide, folder in self.FOLDERS:
@@ -232,7 +234,7 @@ class Unix(GuideExample, unittest.TestCase):
         return self.scratch / "ftn" / flow.replace("<fidonet>", "outb").lower()
 
     def poll(self, words):
-        run = subprocess.run([str(self.scratch / "opt" / "quorlix")] + words, cwd="/",
+        run = subprocess.run([str(self.scratch / "bin" / "quorlix")] + words, cwd="/",
                              stdin=subprocess.DEVNULL, capture_output=True, timeout=RUN_TIMEOUT)
         self.assertEqual(run.returncode, 0, "%s: %r" % (words, run.stdout))
 
@@ -253,7 +255,7 @@ class Unix(GuideExample, unittest.TestCase):
             self.assertEqual(run.stdout + run.stderr, mailed)
         self.assertEqual(flow.read_bytes(), b"")
 
-        log_line = next(l for l in GUIDE if re.match(r"^  /.* >> /var/log/quorlix.log 2>&1$", l))
+        log_line = next(l for l in GUIDE if re.match(r"^  /.* >> /var/log/binkd/quorlix.log 2>&1$", l))
         flow.unlink()
         subprocess.run(["sh", "-c", self.here([log_line.strip()])[0]], check=True,
                        timeout=RUN_TIMEOUT, stdin=subprocess.DEVNULL)
