@@ -141,13 +141,16 @@ def main():
                    "--output"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()
+    if not shutil.which("dpkg-deb"):
+        raise SystemExit("deb: dpkg-deb is not installed (Debian package dpkg)")
 
     with open(os.path.join(HERE, "changelog"), encoding="ascii") as f:
         version, maintainer, date = newest_entry(f.read())
     epoch = release_time(args.version, args.date)
-    if date != time.strftime("%a, %d %b %Y %H:%M:%S +0000", time.gmtime(epoch)):
+    released = time.gmtime(epoch)
+    if date != time.strftime("%a, %d %b %Y %H:%M:%S +0000", released):
         raise SystemExit("deb: the newest entry of packaging/debian/changelog is not of the "
-                         "release, %s at %s UTC" % (args.date, time.strftime("%H:%M", time.gmtime(epoch))))
+                         "release, %s at %s UTC" % (args.date, time.strftime("%H:%M", released)))
     if not version.startswith(args.version + "-"):
         raise SystemExit("deb: packaging/debian/changelog is at %s, the release at %s"
                          % (version, args.version))

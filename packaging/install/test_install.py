@@ -73,8 +73,8 @@ class Layout(unittest.TestCase):
                 for name, (mode, text) in FILES.items():
                     path = os.path.join(top, name)
                     self.assertEqual(os.stat(path).st_mode & 0o7777, mode, name)
-                    self.assertEqual(read(path), read(os.path.join(TEXTS, text) if text else PROGRAM),
-                                     name)
+                    source = os.path.join(TEXTS, text) if text else PROGRAM
+                    self.assertEqual(read(path), read(source), name)
                 configuration = configuration_dir + "/quorlix.ctl"
                 self.assertEqual(os.readlink(os.path.join(top, "bin/quorlix")),
                                  "../lib/quorlix/quorlix")

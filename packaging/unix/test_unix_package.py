@@ -284,7 +284,8 @@ class AsTheManualSays(unittest.TestCase):
 
     def test_script_example(self):
         self.install()
-        script = [self.moved(line) for line in self.block("/usr/bin/quorlix POLL crash 2:280/1 >>")]
+        script = [self.moved(line)
+                  for line in self.block("/usr/bin/quorlix POLL crash 2:280/1 >>")]
         self.assertEqual(self.shell(script).stdout, b"")
         shutil.rmtree(self.spool(""))   # the outbound's parent gone
         self.assertEqual(self.shell(script).stdout, b"no poll made for 2:280/1\n")
