@@ -253,8 +253,11 @@ class Installed(unittest.TestCase):
         """A command run with the scratch root as /, and a /proc of its own."""
         if not shutil.which("unshare"):
             self.skipTest("unshare (util-linux) is not installed")
-        return run(["unshare", "--mount", "--pid", "--fork", "--mount-proc",
+        done = run(["unshare", "--mount", "--pid", "--fork", "--mount-proc",
                     "--root=" + self.root] + list(command))
+        if done.stderr.startswith(b"unshare: "):   # no namespaces for us here
+            self.skipTest(done.stderr.decode().strip())
+        return done
 
     def path(self, relative):
         return os.path.join(self.root, relative)
