@@ -76,7 +76,8 @@ def unix_demo():
         for request in REQUESTS:
             run = subprocess.run([str(program)] + request.decode().split(), cwd=TOP,
                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
-            show(request.decode(), run.stdout, run.returncode)
+            # Failures go to standard error, after what standard output got.
+            show(request.decode(), run.stdout + run.stderr, run.returncode)
         print("Outbound tree in %s:" % (top / "ftn"))
         tree(top / "ftn")
 
