@@ -318,7 +318,8 @@ class QuorlixPosixAsRoot(QuorlixPosix):
 
 if __name__ == "__main__":
     if not BINKD:
-        raise SystemExit("binkd (Debian package binkd) is missing")
+        print("skipped: binkd (Debian package binkd) is missing", file=sys.stderr)
+        sys.exit(77)   # CTest's SKIP_RETURN_CODE
     result = unittest.main(exit=False).result
     if not result.wasSuccessful():
         sys.exit(1)

@@ -26,6 +26,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import time
 import unittest
 
@@ -277,5 +278,6 @@ class Unix(GuideExample, unittest.TestCase):
 
 if __name__ == "__main__":
     if not BINKD:
-        raise SystemExit("binkd (Debian package binkd) is missing")
+        print("skipped: binkd (Debian package binkd) is missing", file=sys.stderr)
+        sys.exit(77)   # CTest's SKIP_RETURN_CODE
     unittest.main()
