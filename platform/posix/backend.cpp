@@ -2,6 +2,7 @@
 // (two for opening the configuration file), and what Unix adds to them:
 // the system's reason for a failure, told on standard error as the run
 // ends, and, for a run as root, what it makes given to the outbound's owner.
+#include "core/text.h"
 #include "platform/posix/posix.h"
 #include "platform/system.h"
 
@@ -52,32 +53,27 @@ void noteFailure(const char* path) {
     }
     Failure& failure = failures[failureCount++];
     failure.error = errno;
-    int n = 0;
-    for (; path[n] && n < limits::pathSize - 1; ++n) failure.path[n] = path[n];
-    failure.path[n] = '\0';
+    // Every path the core hands over fits the core's own buffers.
+    copyText(failure.path, limits::pathSize, path);
 }
 
 void noteSuccess() {
     failureCount = 0;
 }
 
-long appendTo(char* line, long at, const char* text) {
-    while (*text) line[at++] = *text++;
-    return at;
-}
-
-// One line per failure, each in one write: quorlix: PATH: REASON
+// One line per failure, each in one write: quorlix: PATH: REASON. The
+// longest reason is far shorter than the room left after a whole path.
 void tellFailures() {
     for (int i = 0; i < failureCount; ++i) {
-        char line[limits::pathSize + 128];
+        const int size = limits::pathSize + 128;
+        char line[size] = "quorlix: ";
         int error = failures[i].error;
         const char* reason = error == notRegular ? "Not a regular file" : strerror(error);
-        long length = appendTo(line, 0, "quorlix: ");
-        length = appendTo(line, length, failures[i].path);
-        length = appendTo(line, length, ": ");
-        for (int n = 0; reason[n] && n < 100; ++n) line[length++] = reason[n];
-        line[length++] = '\n';
-        writeAll(standardError, line, length);
+        appendText(line, size, failures[i].path);
+        appendText(line, size, ": ");
+        appendText(line, size, reason);
+        appendText(line, size, "\n");
+        writeAll(standardError, line, textLength(line));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/posix/startup.h"
 
 #include "core/messages.h"
+#include "core/text.h"
 #include "platform/platform.h"
 #include "platform/posix/posix.h"
 #include "platform/start.h"
@@ -95,12 +96,8 @@ const char* chooseProgramPath(char* found, long length, long capacity, const cha
 }
 
 const char* followLinks(const char* name, char* buffer, long capacity) {
-    long length = 0;
-    for (; name[length]; ++length) {
-        if (length + 1 >= capacity) return nullptr;
-        buffer[length] = name[length];
-    }
-    buffer[length] = '\0';
+    if (!copyText(buffer, (int)capacity, name)) return nullptr;
+    long length = textLength(buffer);
     for (int step = 0; step < maxLinks; ++step) {
         long got = readlink(buffer, linkTarget, selfCapacity);
         if (got < 0) return buffer;   // no symlink: the file itself
