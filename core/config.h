@@ -6,10 +6,9 @@
 // Reads QUORLIX.CTL from programDir (empty, or ending in the port's
 // separator) into table, which the caller owns (it is larger than the DOS
 // stack can spare); entries past the count it sets are left as they were.
-// A null programDir means
-// the program's directory could not be held: the file beside the program
-// cannot be named, and the run ends as for a missing file. Ends the run with
-// 1 when the file cannot be opened.
+// A null programDir means the program's directory could not be held: the
+// file beside the program cannot be named, and the run ends as for a
+// missing file. Ends the run with 1 when the file cannot be opened.
 void readConfiguration(const char* programDir, DomainTable* table);
 // The outbound base for address, taken from table, or ends the run with 97.
 // The result points into table. The zone lies in the base itself when it is
