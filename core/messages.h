@@ -5,7 +5,7 @@
 #ifndef QUORLIX_CORE_MESSAGES_H
 #define QUORLIX_CORE_MESSAGES_H
 
-#include "platform/target.h"
+#include "core/version.h"
 
 // A message written in one piece is one text: where the system writes a text
 // in one call (OS/2, Windows, Unix) it never interleaves with another run's

@@ -9,6 +9,7 @@
 #ifndef QUORLIX_PLATFORM_PLATFORM_H
 #define QUORLIX_PLATFORM_PLATFORM_H
 
+#include "core/limits.h"
 #include "platform/target.h"
 
 struct OpenFile;

@@ -14,14 +14,11 @@
 // QUORLIX_INT_BITS, are gone again at the end of this header.
 //
 // No C or C++ header is included: the same file is read by the freestanding
-// -m16 and -m32 builds, which have no system headers for those modes. The
-// release (version.h) and the limits of a run (limits.h), the same on every
-// port, come with it.
+// -m16 and -m32 builds, which have no system headers for those modes. What
+// is the same on every port is the core's: the limits of a run in
+// core/limits.h, the release in core/version.h.
 #ifndef QUORLIX_PLATFORM_TARGET_H
 #define QUORLIX_PLATFORM_TARGET_H
-
-#include "platform/limits.h"
-#include "platform/version.h"
 
 #if (defined(QUORLIX_PORT_DOS) + defined(QUORLIX_PORT_OS2) + defined(QUORLIX_PORT_WIN32) + \
      defined(QUORLIX_PORT_POSIX)) != 1
@@ -162,8 +159,6 @@ constexpr const char* otherConfigName = QUORLIX_OTHER_CONFIG_NAME;
 constexpr int readBlockSize = QUORLIX_READ_BLOCK_SIZE;
 constexpr bool readByWords = QUORLIX_READ_BY_WORDS;
 }  // namespace port
-
-static_assert(sizeof port::flavourLetters == limits::flavourCount, "one letter for each Flavour");
 
 #undef QUORLIX_SHORT_NAMES
 #undef QUORLIX_SEPARATOR
