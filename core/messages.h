@@ -1,7 +1,7 @@
 // Every text the program writes, in one place, exactly as the user sees it.
 // Each carries its own CR LF; nothing adds line ends. The lines the DOS
-// stubs of QUORLIX2.EXE and QUORLIXW.EXE write stand beside these, in
-// stub_messages.h.
+// stubs of QUORLIX2.EXE and QUORLIXW.EXE write are the build tools', in
+// tools/mzstub/stub_messages.h.
 #ifndef QUORLIX_CORE_MESSAGES_H
 #define QUORLIX_CORE_MESSAGES_H
 
