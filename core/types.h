@@ -1,6 +1,7 @@
 // The records one run passes from step to step: the request read from the
 // command line, the table read from QUORLIX.CTL and the outbound chosen
-// from it. Each step returns what it made; nothing here is global.
+// from it. A step returns what it made, or fills a record its caller owns
+// (the address, the table); no step keeps any of it in a global.
 #ifndef QUORLIX_CORE_TYPES_H
 #define QUORLIX_CORE_TYPES_H
 

@@ -4,8 +4,9 @@
 //   QUORLIX_PORT_DOS    QUORLIX.COM, 16-bit DOS
 //   QUORLIX_PORT_OS2    QUORLIX2.EXE and quorlix2, 32-bit OS/2
 //   QUORLIX_PORT_WIN32  QUORLIXW.EXE, 32-bit Windows console
-//   QUORLIX_PORT_POSIX  quorlix, 32-bit Unix (Linux, the BSDs)
-// and this header turns it into the integer width and the settings below.
+//   QUORLIX_PORT_POSIX  quorlix, Unix (Linux, the BSDs), 32- or 64-bit
+// and this header turns it into the integer width and the settings below
+// (an int of 32 bits on every port but DOS, 64-bit Unix included).
 // Each port's block defines only where it differs from the defaults; the
 // common block after them fills in the rest and declares every setting
 // once. A new port is one more block here and one folder under platform/.
