@@ -58,6 +58,7 @@
 #define QUORLIX_LINE_FEED_ONLY true
 #define QUORLIX_SEPARATE_FAILURES true   // standard error
 #define QUORLIX_OTHER_CONFIG_NAME "quorlix.ctl"   // whichever is there
+#define QUORLIX_FILES_HAVE_OWNERS true
 #endif
 
 // What each setting means, and its default for whatever a port's block left
@@ -137,6 +138,12 @@
 #define QUORLIX_READ_BY_WORDS true
 #endif
 
+// filesHaveOwners: every file belongs to a user, and a run started by the
+// superuser must act for the outbound's owner (enterOutbound, platform.h).
+#ifndef QUORLIX_FILES_HAVE_OWNERS
+#define QUORLIX_FILES_HAVE_OWNERS false
+#endif
+
 #if QUORLIX_INT_BITS == 16
 typedef __INT16_TYPE__ QInt;
 typedef __UINT16_TYPE__ QUInt;
@@ -161,6 +168,7 @@ constexpr const char* configName = QUORLIX_CONFIG_NAME;
 constexpr const char* otherConfigName = QUORLIX_OTHER_CONFIG_NAME;
 constexpr int readBlockSize = QUORLIX_READ_BLOCK_SIZE;
 constexpr bool readByWords = QUORLIX_READ_BY_WORDS;
+constexpr bool filesHaveOwners = QUORLIX_FILES_HAVE_OWNERS;
 }  // namespace port
 
 static_assert(sizeof port::flavourLetters == limits::flavourCount, "one letter for each Flavour");
@@ -178,5 +186,6 @@ static_assert(sizeof port::flavourLetters == limits::flavourCount, "one letter f
 #undef QUORLIX_OTHER_CONFIG_NAME
 #undef QUORLIX_READ_BLOCK_SIZE
 #undef QUORLIX_READ_BY_WORDS
+#undef QUORLIX_FILES_HAVE_OWNERS
 
 #endif
