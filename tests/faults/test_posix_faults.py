@@ -54,7 +54,7 @@ REASONS = {
     "file as outbound, point": b"Not a directory",
     "file as outbound, node": b"Not a directory",
     "file as point directory": b"Not a directory",
-    "directory as flow file": b"File exists",
+    "directory as flow file": b"Is a directory",
 }
 
 

@@ -35,6 +35,7 @@ Ends with 77 when a test could not run for want of what it needs.
 """
 
 import os
+import pwd
 import shutil
 import struct
 import subprocess
@@ -109,8 +110,8 @@ REFUSED = {
     "ordinary file named as the outbound": b"Not a directory",
     "ordinary file named as the outbound, a node": b"Not a directory",
     "ordinary file named as the point directory": b"Not a directory",
-    "directory named as the flow file": b"File exists",
-    "a symlink to nothing as the flow file: never followed": b"File exists",
+    "directory named as the flow file": b"Is a directory",
+    "a symlink to nothing as the flow file: never followed": b"Dangling symbolic link",
 }
 NEVER_THERE = b"C:\\NO\\"
 
@@ -403,14 +404,25 @@ class ProgramFile(unittest.TestCase):
 
 
 class StaticProgram(Folders):
-    def test_making_only_a_polls_system_calls(self):
+    def trace(self, folder, user=None):
+        """The system calls of a point poll (1:105/42.7: the outbound and
+        the point directory new) with folder's copy of the program, by
+        name, the configuration's reads as one; as user (a name) where
+        given, through setpriv."""
         strace = shutil.which("strace")
         if not strace:
             self.skipTest("strace (Debian package strace) is missing")
-        folder = self.poll_folder().folder
         trace = folder.parent / (folder.name + ".trace")
-        got = run_tool(folder, strace, ["-o", trace, folder / "prog" / "quorlix", "POLL", "c",
-                                        "1:105/42.7"])
+        words = ["-o", trace, folder / "prog" / "quorlix", "POLL", "c", "1:105/42.7"]
+        tool = strace
+        if user:
+            tool = shutil.which("setpriv")
+            entry = pwd.getpwnam(user)
+            trace.write_bytes(b"")
+            os.chown(trace, entry.pw_uid, entry.pw_gid)
+            words = ["--reuid=%d" % entry.pw_uid, "--regid=%d" % entry.pw_gid, "--init-groups",
+                     strace] + words
+        got = run_tool(folder, tool, words)
         if got.code != 0 and b"ptrace" in got.stderr:
             self.skipTest("strace cannot trace here: %r" % got.stderr[-200:])
         self.assertEqual(got.code, 0, got.stderr)
@@ -418,25 +430,47 @@ class StaticProgram(Folders):
         for line in trace.read_text(encoding="latin-1").splitlines():
             name = line.split("(")[0]
             if "(" in line and not (name == "read" and calls[-1:] == ["read"]):
-                calls.append(name)   # the configuration's reads as one
-        # The standard descriptors tested, SIGPIPE ignored, the program's
-        # file named; the banner, the status line, the configuration, two
-        # directories made, the flow file and its message: each text in one
-        # write. With the first thing made the user is asked; root gives
-        # each to the owner of its parent directory, a directory through a
-        # descriptor of its own. Every name is looked up from the current
-        # directory (the *at calls).
-        start = ["execve", "fcntl", "fcntl", "fcntl", "rt_sigaction", "readlinkat", "write",
-                 "write", "openat", "fstat", "read", "close"]
-        if os.geteuid() == 0:
-            self.assertEqual(calls, start + [
-                "newfstatat", "mkdirat", "geteuid", "openat", "newfstatat", "fchown", "close",
-                "newfstatat", "mkdirat", "openat", "newfstatat", "fchown", "close",
-                "newfstatat", "openat", "newfstatat", "fchown", "write", "close", "exit_group"])
-        else:
-            self.assertEqual(calls, start + [
-                "newfstatat", "mkdirat", "geteuid", "newfstatat", "mkdirat", "newfstatat",
-                "openat", "write", "close", "exit_group"])
+                calls.append(name)
+        return calls
+
+    def test_making_only_a_polls_system_calls(self):
+        # SIGPIPE and SIGXFSZ blocked, the program's file named; the
+        # banner, the status line, the configuration (its size from fstat:
+        # one read), two directories made, the flow file and its message:
+        # each text in one write. No standard descriptor is tested (none is
+        # closed); every name is looked up from the current directory (the
+        # *at calls). With the first directory made the outbound is looked
+        # at (is it shared?), and the flow file's directory for its group.
+        start = ["execve", "rt_sigprocmask", "readlinkat", "write", "write", "openat", "fstat",
+                 "read", "close"]
+        made = ["newfstatat", "mkdirat", "newfstatat", "newfstatat", "mkdirat", "newfstatat",
+                "openat", "newfstatat", "write", "close", "exit_group"]
+        if os.geteuid() != 0:
+            self.assertEqual(self.trace(self.poll_folder().folder), start + made)
+            return
+        # As root, with the outbound's folder nobody's: the run looks at
+        # the outbound and, as it is not there yet, at its folder (a
+        # directory, not root's), reads the
+        # user's name and group and the group list, and becomes nobody
+        # before it looks at anything in the outbound. /etc/passwd is read
+        # up to the user's line (one block here), /etc/group to its end.
+        try:
+            nobody = pwd.getpwnam("nobody")
+        except KeyError:
+            self.skipTest("needs the user nobody")
+        for user in (None, "nobody"):
+            with self.subTest(user or "root"):
+                folder = self.poll_folder().folder
+                os.chmod(folder, 0o755)
+                os.chown(folder / "c" / "MAIL", nobody.pw_uid, nobody.pw_gid)
+                calls = self.trace(folder, user)
+                if user:
+                    self.assertEqual(calls, start + made)
+                else:
+                    self.assertEqual(calls, start + [
+                        "newfstatat", "newfstatat", "openat", "read", "close",
+                        "openat", "read", "close",
+                        "setgroups", "setresgid", "setresuid"] + made)
 
 
 def main():
