@@ -36,6 +36,7 @@ Ends with 77 when a test could not run for want of what it needs.
 
 import os
 import pwd
+import resource
 import shutil
 import struct
 import subprocess
@@ -81,18 +82,23 @@ def run_tool(folder, tool, words, argv0=None, env=None, cwd=None, prefix=()):
 
 def command(program):
     """program as a shell starts it: under the emulator where there is one."""
-    return "%s %s" % (EMULATOR[0], program) if EMULATOR else str(program)
+    return " ".join(EMULATOR[:-2] + (str(program),))
 
 
-def started(folder, words, closed=(), stdout=subprocess.PIPE, stderr=subprocess.PIPE):
+def started(folder, words, closed=(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            file_size=None):
     """One run of the folder's copy as a daemon or a shell starts one: in a
     session of its own, SIGPIPE as every shell hands it on (its default:
     the end of the process), and the standard descriptors in closed
-    closed (`quorlix ... >&-`); under the emulator where there is one."""
+    closed (`quorlix ... >&-`); with file_size, the limit of the size of a
+    file it writes (`ulimit -f`); under the emulator where there is one
+    (without the argv[0] it hands on: the last two words)."""
     def close():
         for fd in closed:
             os.close(fd)
-    return subprocess.run(list(EMULATOR[:1]) + [folder / "prog" / "quorlix"] + words, cwd=folder,
+        if file_size is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size, file_size))
+    return subprocess.run(list(EMULATOR[:-2]) + [folder / "prog" / "quorlix"] + words, cwd=folder,
                           env={"PATH": "/usr/bin:/bin", "HOME": str(folder)},
                           stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr,
                           preexec_fn=close, start_new_session=True, restore_signals=True,
@@ -310,6 +316,30 @@ class Quorlix(Folders):
                         self.assertEqual(place.host(NODE_FLOW).read_bytes(), b"")
                     else:
                         self.assertEqual(list((place.folder / "c" / "MAIL").iterdir()), [])
+
+    def test_a_file_size_limit(self):
+        """A log that has reached the file size limit (`ulimit -f 0` and
+        `>> log 2>&1` in a crontab line) loses the messages, never the
+        poll, as a pipe without reader does: no SIGXFSZ ends the run."""
+        rows = [("poll made", CONFIG, 0), ("poll there", CONFIG, 0),
+                ("outbound parent missing", b"alphanet C:\\NOSUCH\\OUT\n", 2)]
+        for name, config, code in rows:
+            with self.subTest(name):
+                place = self.poll_folder()
+                place.write_config("prog/QUORLIX.CTL", config)
+                if name == "poll there":
+                    poll_cases.make(NODE_FLOW, b"")(place)
+                log = place.folder / "log"
+                log.write_bytes(b"")
+                with open(log, "ab") as out:
+                    got = started(place.folder, NODE, stdout=out, stderr=subprocess.STDOUT,
+                                  file_size=0)
+                self.assertEqual(got.returncode, code)
+                self.assertEqual(log.read_bytes(), b"")
+                if code == 0:
+                    self.assertEqual(place.host(NODE_FLOW).read_bytes(), b"")
+                else:
+                    self.assertEqual(list((place.folder / "c" / "MAIL").iterdir()), [])
 
     def test_help_and_version(self):
         """--help and --version as GNU tools answer them, each only as the
