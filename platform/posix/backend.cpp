@@ -383,7 +383,8 @@ bool refused(const char* path) {
 // group (binkd's user and the sysop's own login, say): what one makes the
 // others must be able to use. So a directory made takes the group and the
 // permission bits (read, write, search for each, set-group-ID) of the
-// outbound, and a flow file the group of its directory, as far as the
+// outbound, and a flow file the group and the read and write bits of its
+// directory, as far as the
 // system lets this user give them. Only what was just made is changed,
 // through a descriptor of its own (a directory opened with O_NOFOLLOW |
 // O_DIRECTORY, so that nothing put in its place meanwhile is touched). An
@@ -413,14 +414,18 @@ void shareLikeOutbound(const char* path) {
     close(fd);
 }
 
-// A file made in a shared directory that does not pass its group on
-// (set-group-ID) has the run's group; it is given the directory's.
-void groupOfDirectory(int fd, const char* path) {
+// A flow file made in a shared directory is given the directory's group,
+// where the directory does not pass it on itself (set-group-ID), and the
+// directory's read and write bits: binkd opens a flow file for update
+// (it marks the lines it has sent), and the umask's 0644 would keep
+// every other user of the group out.
+void shareLikeDirectory(int fd, const char* path) {
     char directory[limits::pathSize];
     directoryOf(path, directory);
     struct stat info;
-    if (stat(directory, &info) != 0 || !shared(info) || (info.st_mode & S_ISGID)) return;
-    if (info.st_gid != actingGroup) fchown(fd, (uid_t)-1, info.st_gid);
+    if (stat(directory, &info) != 0 || !shared(info)) return;
+    if (!(info.st_mode & S_ISGID) && info.st_gid != actingGroup) fchown(fd, (uid_t)-1, info.st_gid);
+    fchmod(fd, info.st_mode & 0666);
 }
 
 // What stands where a flow file could not be made new, for its reason
@@ -503,7 +508,7 @@ bool sysCreateNew(const char* path, SysFile* file) {
         return false;
     }
     noteSuccess();
-    groupOfDirectory(fd, path);
+    shareLikeDirectory(fd, path);
     *file = (SysFile)fd;
     return true;
 }

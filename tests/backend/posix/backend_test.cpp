@@ -559,7 +559,8 @@ TEST_F(AsRoot, WhatIsMadeBelongsToTheOutbounsOwner) {
 }
 
 // A shared outbound: what a user of its group makes takes the outbound's
-// group and its bits, a flow file its directory's group.
+// group and its bits, a flow file its directory's group and its read and
+// write bits.
 TEST_F(AsRoot, WhatIsMadeInASharedOutboundIsTheGroups) {
     const gid_t staff = 50;
     directory("top", 02775, 0, staff);         // the zone directories' folder
@@ -589,7 +590,9 @@ TEST_F(AsRoot, WhatIsMadeInASharedOutboundIsTheGroups) {
     EXPECT_EQ(owner("top/out.001/point"), std::make_pair(user, staff));
     EXPECT_EQ(mode("top/out.001/point"), S_IFDIR | 02775u);
     EXPECT_EQ(owner("top/out.001/point/00000003.clo"), std::make_pair(user, staff));
+    EXPECT_EQ(mode("top/out.001/point/00000003.clo"), S_IFREG | 0664u);
     EXPECT_EQ(owner("top/plain/00010002.clo"), std::make_pair(user, staff));
+    EXPECT_EQ(mode("top/plain/00010002.clo"), S_IFREG | 0664u);
     EXPECT_EQ(owner("top/mine/00010002.clo"), std::make_pair(user, group));
     EXPECT_EQ(mode("top/mine/00010002.clo"), S_IFREG | 0644u);
 }
