@@ -136,15 +136,18 @@ void directoryOf(const char* path, char* directory) {
 // that user too, as binkd needs it.
 //
 // The owner that counts is decided on the way to the outbound as
-// configured, each entry looked at itself, never through a symlink: of
-// everyone who can change what the path names, the one deepest on the way.
-// That is the owner of the outbound itself where it is a directory that
-// is not root's (one look, the usual case); else the owner of the last
-// entry not root's on the way (a symlink counts as its owner's, and its
-// target is followed entry by entry in turn); and a directory of root's
-// that others may write to counts as no user's: the run then becomes the
-// user nobody, with the directory's group where that group may write to
-// it. Only a way that is root's from end to end leaves the run root's.
+// configured, entry by entry from the root directory, each entry looked
+// at itself (lstat), never through a symlink: of everyone who can change
+// what the path names, the one deepest on the way. That is the owner of
+// the last entry not root's on the way (the outbound itself, in the
+// usual case); a symlink counts as its owner's, and its target is
+// followed entry by entry in turn, but once a link of a user's is
+// followed, that user stays the one (it could point anywhere, also into
+// another user's directory); and a directory of root's that others may
+// write to counts as no user's: the run then becomes the user nobody,
+// with the directory's group where that group may write to it. Only a
+// way that is root's from end to end leaves the run root's. Each look
+// costs a call (four for /var/spool/ftn/outb), which only root pays.
 
 // What the run acts as.
 struct Actor {
@@ -184,23 +187,16 @@ Actor ownerOf(const struct stat& info) {
 
 // Who may change what base names, as above; root when no one else can.
 Actor outboundActor(const char* base) {
-    // The deepest entry there is, where it is a directory not root's: the
-    // outbound, or the folder of an outbound not made yet.
-    struct stat info;
-    char parent[limits::pathSize];
-    bool found = lstat(base, &info) == 0;
-    if (!found && errno == ENOENT) {
-        directoryOf(base, parent);
-        found = lstat(parent, &info) == 0;
-    }
-    if (found && S_ISDIR(info.st_mode) && info.st_uid != 0) return ownerOf(info);
-
     Actor actor = {0, 0, false};
+    // Once a user's symlink is followed, that user chose the rest of the
+    // way, to wherever it likes: no one met there counts any more.
+    bool chosen = false;
     char way[wayCapacity];     // what is still to be followed
     char at[wayCapacity];      // the entries followed so far
     char target[wayCapacity];
     if (!copyText(way, wayCapacity, base)) return noUser;
     struct stat directory = rootDirectory();
+    struct stat info;
     if (way[0] == '/') {
         at[0] = '\0';
     } else {
@@ -220,17 +216,18 @@ Actor outboundActor(const char* base) {
         for (int i = next; i < end; ++i) at[atLength + 1 + i - next] = way[i];
         at[atLength + 1 + end - next] = '\0';
 
-        found = lstat(at, &info) == 0;
+        bool found = lstat(at, &info) == 0;
         // A directory of root's that others may write to: they can put
         // anything in place of this entry but where the sticky bit keeps
         // root's own entries root's.
-        if (othersMayWrite(directory) &&
+        if (!chosen && othersMayWrite(directory) &&
             !(found && info.st_uid == 0 && (directory.st_mode & S_ISVTX))) {
             actor = noUserOf(directory);
         }
         if (!found) return actor;   // the run itself makes or misses the rest
-        if (info.st_uid != 0) actor = ownerOf(info);
+        if (!chosen && info.st_uid != 0) actor = ownerOf(info);
         if (S_ISLNK(info.st_mode)) {
+            chosen = chosen || info.st_uid != 0;
             long got = readlink(at, target, wayCapacity);
             if (++links > maxLinks || got < 0 || got >= wayCapacity) return noUser;
             target[got] = '\0';
@@ -251,7 +248,7 @@ Actor outboundActor(const char* base) {
         next = end;
     }
     // The outbound itself, where others may write to it.
-    if (othersMayWrite(directory)) actor = noUserOf(directory);
+    if (!chosen && othersMayWrite(directory)) actor = noUserOf(directory);
     return actor;
 }
 

@@ -475,6 +475,13 @@ TEST_F(AsRoot, BecomesWhoeverCanChangeTheOutbound) {
     link("roots/planted", at("roots/out"), user);     // nobody's link to root's folder
     link("roots/configured", at("nobodys"), 0);       // root's link to nobody's folder
     link("roots/chain", "configured/out", 0);         // through that one
+    // A user without a name in /etc/passwd, and nobody's links into its
+    // folder: nobody chose the way there.
+    const uid_t other = 43210;
+    directory("others", 0755, other, other);
+    directory("others/out", 0755, other, other);
+    link("roots/into-others", at("others"), user);
+    link("roots/to-others-out", at("others/out"), user);
     struct Case {
         const char* base;
         std::string shown;
@@ -492,6 +499,9 @@ TEST_F(AsRoot, BecomesWhoeverCanChangeTheOutbound) {
         {"public/missing", identity(user, group, {group})},
         {"open/out", identity(user, group, {group})},
         {"roots/missing", identity(0, 0, {0})},
+        {"others/out", identity(other, other, {other})},
+        {"roots/into-others/out", identity(user, group, {group})},
+        {"roots/to-others-out", identity(user, group, {group})},
     };
     // What root's own group list is here, where the run stays root's.
     gid_t rootGroups[64];

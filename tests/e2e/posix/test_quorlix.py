@@ -479,11 +479,11 @@ class StaticProgram(Folders):
             self.assertEqual(self.trace(self.poll_folder().folder), start + made)
             return
         # As root, with the outbound's folder nobody's: the run looks at
-        # the outbound and, as it is not there yet, at its folder (a
-        # directory, not root's), reads the
-        # user's name and group and the group list, and becomes nobody
-        # before it looks at anything in the outbound. /etc/passwd is read
-        # up to the user's line (one block here), /etc/group to its end.
+        # each entry on the way to the outbound from the root directory
+        # (up to OUT, which is not there yet), reads the user's name and
+        # group and the group list, and becomes nobody before it looks at
+        # anything in the outbound. /etc/passwd is read up to the user's
+        # line (one block here), /etc/group to its end.
         try:
             nobody = pwd.getpwnam("nobody")
         except KeyError:
@@ -491,6 +491,9 @@ class StaticProgram(Folders):
         for user in (None, "nobody"):
             with self.subTest(user or "root"):
                 folder = self.poll_folder().folder
+                if os.path.realpath(folder) != str(folder):
+                    self.skipTest("the scratch folder lies behind a symlink")
+                way = len((folder / "c" / "MAIL" / "OUT").parts) - 1   # from the root
                 os.chmod(folder, 0o755)
                 os.chown(folder / "c" / "MAIL", nobody.pw_uid, nobody.pw_gid)
                 calls = self.trace(folder, user)
@@ -498,7 +501,7 @@ class StaticProgram(Folders):
                     self.assertEqual(calls, start + made)
                 else:
                     self.assertEqual(calls, start + [
-                        "newfstatat", "newfstatat", "openat", "read", "close",
+                        *["newfstatat"] * way, "openat", "read", "close",
                         "openat", "read", "close",
                         "setgroups", "setresgid", "setresuid"] + made)
 
