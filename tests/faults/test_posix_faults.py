@@ -20,7 +20,6 @@ that program or its emulator is missing.
 
 import ctypes
 import os
-import pwd
 import shutil
 import subprocess
 import sys
@@ -282,17 +281,7 @@ class PosixAsRoot(unittest.TestCase):
     belongs to the outbound's owner. Skipped unless the tests run as root."""
 
     def setUp(self):
-        if os.geteuid() != 0:
-            self.skipTest("needs root")
-        for name in ("ftn", "nobody"):
-            try:
-                entry = pwd.getpwnam(name)
-            except KeyError:
-                continue
-            self.owner = (entry.pw_uid, entry.pw_gid)
-            break
-        else:
-            self.skipTest("needs an unprivileged user (ftn or nobody)")
+        self.owner = built.outbound_owner(self)
         self.top = PosixFaults.folder(self, public=True)
         os.chmod(self.top, 0o755)
         self.spool = os.path.join(self.top, "spool")

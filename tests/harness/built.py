@@ -5,6 +5,7 @@ build/ at the top of the source tree."""
 
 import itertools
 import os
+import pwd
 import shutil
 import tempfile
 import unittest
@@ -33,6 +34,22 @@ def scratch(variable, default):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     return folder
+
+
+def outbound_owner(test):
+    """(uid, gid) of the unprivileged user an outbound belongs to beside a
+    run as root: binkd's ftn where Debian's binkd package made it, else
+    nobody. Skips test where the tests do not run as root or there is no
+    such user."""
+    if os.geteuid() != 0:
+        raise unittest.SkipTest("needs root")
+    for name in ("ftn", "nobody"):
+        try:
+            entry = pwd.getpwnam(name)
+        except KeyError:
+            continue
+        return entry.pw_uid, entry.pw_gid
+    raise unittest.SkipTest("needs an unprivileged user (ftn or nobody)")
 
 
 def case_folder(test, scratch=None):

@@ -290,17 +290,7 @@ class QuorlixPosixAsRoot(QuorlixPosix):
                   "OUT.001/0069002a.pnt/00000007.clo", "1:105/42.7@fidonet", removed=True)]
 
     def setUp(self):
-        if os.geteuid() != 0:
-            self.skipTest("needs root")
-        for name in ("ftn", "nobody"):
-            try:
-                entry = pwd.getpwnam(name)
-            except KeyError:
-                continue
-            self.binkd_user = (entry.pw_uid, entry.pw_gid)
-            break
-        else:
-            self.skipTest("needs an unprivileged user (ftn or nobody)")
+        self.binkd_user = built.outbound_owner(self)
         super().setUp()
 
     def lay_outbound(self, top):

@@ -426,6 +426,18 @@ protected:
     }
 };
 
+// The ids a run has, as "real effective saved / real effective saved /
+// groups", where each user id is u and each group id g.
+std::string identity(uid_t u, gid_t g, const std::vector<gid_t>& groups) {
+    std::string text;
+    for (int i = 0; i < 3; ++i) text += std::to_string(u) + " ";
+    text += "/";
+    for (int i = 0; i < 3; ++i) text += " " + std::to_string(g);
+    text += " /";
+    for (gid_t each : groups) text += " " + std::to_string(each);
+    return text;
+}
+
 // The ids and group list a run as root has after entering the outbound
 // base: "real effective saved / real effective saved / groups".
 std::string identityAfterEntering(const std::string& base) {
@@ -440,25 +452,12 @@ std::string identityAfterEntering(const std::string& base) {
             getresgid(&g[0], &g[1], &g[2]);
             gid_t list[64];
             int count = getgroups(64, list);
-            std::string text;
-            for (int i = 0; i < 3; ++i) text += std::to_string(u[i]) + " ";
-            text += "/";
-            for (int i = 0; i < 3; ++i) text += " " + std::to_string(g[i]);
-            text += " /";
-            for (int i = 0; i < count; ++i) text += " " + std::to_string(list[i]);
+            bool same = u[0] == u[1] && u[1] == u[2] && g[0] == g[1] && g[1] == g[2];
+            std::string text = same ? identity(u[0], g[0], std::vector<gid_t>(list, list + count))
+                                    : "real, effective and saved ids differ";
             ::write(2, text.data(), text.size());
         },
         0);
-}
-
-std::string identity(uid_t u, gid_t g, const std::vector<gid_t>& groups) {
-    std::string text;
-    for (int i = 0; i < 3; ++i) text += std::to_string(u) + " ";
-    text += "/";
-    for (int i = 0; i < 3; ++i) text += " " + std::to_string(g);
-    text += " /";
-    for (gid_t each : groups) text += " " + std::to_string(each);
-    return text;
 }
 
 TEST_F(AsRoot, BecomesWhoeverCanChangeTheOutbound) {
@@ -486,30 +485,31 @@ TEST_F(AsRoot, BecomesWhoeverCanChangeTheOutbound) {
         const char* base;
         std::string shown;
     };
-    const Case cases[] = {
-        {"nobodys", identity(user, group, {group})},
-        {"nobodys/", identity(user, group, {group})},
-        {"roots/out", identity(0, 0, {0})},
-        {"nobodys/out", identity(user, group, {group})},
-        {"roots/planted", identity(user, group, {group})},
-        {"roots/configured", identity(user, group, {group})},
-        {"roots/chain", identity(user, group, {group})},
-        {"shared", identity(user, staff, {staff})},
-        {"public/out", identity(0, 0, {0})},
-        {"public/missing", identity(user, group, {group})},
-        {"open/out", identity(user, group, {group})},
-        {"roots/missing", identity(0, 0, {0})},
-        {"others/out", identity(other, other, {other})},
-        {"roots/into-others/out", identity(user, group, {group})},
-        {"roots/to-others-out", identity(user, group, {group})},
-    };
     // What root's own group list is here, where the run stays root's.
     gid_t rootGroups[64];
     int rootCount = getgroups(64, rootGroups);
-    std::vector<gid_t> rootList(rootGroups, rootGroups + std::max(rootCount, 0));
+    const std::string asRoot =
+        identity(0, 0, std::vector<gid_t>(rootGroups, rootGroups + std::max(rootCount, 0)));
+    const std::string asNobody = identity(user, group, {group});
+    const Case cases[] = {
+        {"nobodys", asNobody},
+        {"nobodys/", asNobody},
+        {"roots/out", asRoot},
+        {"nobodys/out", asNobody},
+        {"roots/planted", asNobody},
+        {"roots/configured", asNobody},
+        {"roots/chain", asNobody},
+        {"shared", identity(user, staff, {staff})},
+        {"public/out", asRoot},
+        {"public/missing", asNobody},
+        {"open/out", asNobody},
+        {"roots/missing", asRoot},
+        {"others/out", identity(other, other, {other})},
+        {"roots/into-others/out", asNobody},
+        {"roots/to-others-out", asNobody},
+    };
     for (const Case& c : cases) {
-        std::string expected = c.shown == identity(0, 0, {0}) ? identity(0, 0, rootList) : c.shown;
-        EXPECT_EQ(identityAfterEntering(at(c.base)), expected) << c.base;
+        EXPECT_EQ(identityAfterEntering(at(c.base)), c.shown) << c.base;
     }
 }
 
