@@ -13,9 +13,10 @@ const int standardOutput = 1;
 const int standardError = 2;
 
 // Writes all of text, going on after a short write (a terminal, a full
-// disk). A failed write (the descriptor closed or full, or a pipe whose
-// reader has gone: SIGPIPE is ignored) loses the text, and the run goes
-// on: the poll matters more than its message.
+// disk). A failed write (the descriptor closed or full, a pipe whose
+// reader has gone, a file at its size limit: SIGPIPE and SIGXFSZ are
+// blocked) loses the text, and the run goes on: the poll matters more
+// than its message.
 void writeAll(int fd, const char* text, long length) {
     while (length > 0) {
         ssize_t written = write(fd, text, (size_t)length);
