@@ -87,6 +87,8 @@ enum : long {
     nrExitGroup = 248,
     nrFcntl = 221,          // fcntl64
     nrRtSigprocmask = 175,
+    nrGetEuid = 201,        // geteuid32
+    nrGetEgid = 202,        // getegid32
     nrFchmod = 94,
     nrSetgroups = 206,      // setgroups32
     nrSetresuid = 208,      // setresuid32

@@ -16,6 +16,8 @@ enum : long {
     nrExitGroup = 94,
     nrFcntl = 25,
     nrRtSigprocmask = 135,
+    nrGetEuid = 175,
+    nrGetEgid = 177,
     nrFchmod = 52,
     nrSetgroups = 159,
     nrSetresuid = 147,

@@ -41,12 +41,12 @@ constexpr long atCurrentDirectory = -100;
 constexpr long atSymlinkNoFollow = 0x100;
 
 // The effective user and group the process was started with, as the
-// kernel hands them over in the auxiliary vector; until posixEntry has
-// read them, and where the kernel gave none, those of root, whose run
-// checks the most.
+// kernel hands them over in the auxiliary vector (posixEntry reads them);
+// where it gave none, geteuid and getegid ask the kernel.
 struct {
     uid_t user;
     gid_t group;
+    bool known;
 } startedAs;
 
 long checked(long result) {
@@ -128,11 +128,11 @@ int sigprocmask(int how, const sigset_t* set, sigset_t* previous) {
 }
 
 uid_t geteuid(void) {
-    return startedAs.user;
+    return startedAs.known ? startedAs.user : (uid_t)linuxCall(nrGetEuid, 0);   // never fails
 }
 
 gid_t getegid(void) {
-    return startedAs.group;
+    return startedAs.known ? startedAs.group : (gid_t)linuxCall(nrGetEgid, 0);
 }
 
 int fchown(int fd, uid_t owner, gid_t group) {
@@ -193,9 +193,11 @@ extern "C" [[noreturn]] void posixEntry(long* stack) {
     while (*entry) ++entry;   // the environment
     const long atEuid = 12;
     const long atEgid = 14;
+    int found = 0;
     for (++entry; entry[0] != 0; entry += 2) {
-        if (entry[0] == atEuid) startedAs.user = (uid_t)entry[1];
-        if (entry[0] == atEgid) startedAs.group = (gid_t)entry[1];
+        if (entry[0] == atEuid) startedAs.user = (uid_t)entry[1], ++found;
+        if (entry[0] == atEgid) startedAs.group = (gid_t)entry[1], ++found;
     }
+    startedAs.known = found == 2;
     posixStart(argc, argv);
 }

@@ -40,6 +40,8 @@ enum : long {
     nrExitGroup = 231,
     nrFcntl = 72,
     nrRtSigprocmask = 14,
+    nrGetEuid = 107,
+    nrGetEgid = 108,
     nrFchmod = 91,
     nrSetgroups = 116,
     nrSetresuid = 117,

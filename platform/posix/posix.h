@@ -106,7 +106,7 @@ ssize_t readlink(const char* path, char* buffer, size_t size);
 int fcntl(int fd, int command, ...);
 int sigprocmask(int how, const sigset_t* set, sigset_t* previous);
 // Read from the auxiliary vector the process starts with (AT_EUID,
-// AT_EGID): no system call.
+// AT_EGID): no system call where the kernel handed them over.
 uid_t geteuid(void);
 gid_t getegid(void);
 int fchown(int fd, uid_t owner, gid_t group);
