@@ -56,6 +56,7 @@
 #define QUORLIX_LINE_FEED_ONLY true
 #define QUORLIX_SEPARATE_FAILURES true   // standard error
 #define QUORLIX_OTHER_CONFIG_NAME "quorlix.ctl"   // whichever is there
+#define QUORLIX_FILES_HAVE_OWNERS true
 #endif
 
 // What each setting means, and its default for whatever a port's block left
@@ -135,6 +136,12 @@
 #define QUORLIX_READ_BY_WORDS true
 #endif
 
+// filesHaveOwners: every file belongs to a user, and a run started by the
+// superuser must act for the outbound's owner (enterOutbound, platform.h).
+#ifndef QUORLIX_FILES_HAVE_OWNERS
+#define QUORLIX_FILES_HAVE_OWNERS false
+#endif
+
 #if QUORLIX_INT_BITS == 16
 typedef __INT16_TYPE__ QInt;
 typedef __UINT16_TYPE__ QUInt;
@@ -159,6 +166,7 @@ constexpr const char* configName = QUORLIX_CONFIG_NAME;
 constexpr const char* otherConfigName = QUORLIX_OTHER_CONFIG_NAME;
 constexpr int readBlockSize = QUORLIX_READ_BLOCK_SIZE;
 constexpr bool readByWords = QUORLIX_READ_BY_WORDS;
+constexpr bool filesHaveOwners = QUORLIX_FILES_HAVE_OWNERS;
 }  // namespace port
 
 #undef QUORLIX_SHORT_NAMES
@@ -174,5 +182,6 @@ constexpr bool readByWords = QUORLIX_READ_BY_WORDS;
 #undef QUORLIX_OTHER_CONFIG_NAME
 #undef QUORLIX_READ_BLOCK_SIZE
 #undef QUORLIX_READ_BY_WORDS
+#undef QUORLIX_FILES_HAVE_OWNERS
 
 #endif

@@ -254,6 +254,12 @@ class QuorlixPosix(MailerCase, unittest.TestCase):
         """What lies in the folder top of the outbound bases before the run:
         nothing."""
 
+    def run_poll(self, command, folder):
+        """One run of the program, as a daemon or cron starts it."""
+        return subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              start_new_session=True, timeout=terminal.RUN_TIMEOUT)
+
     def write_polls(self):
         tops = []
         for c in self.cases:
@@ -264,10 +270,7 @@ class QuorlixPosix(MailerCase, unittest.TestCase):
             shutil.copy(QUORLIX, folder / "prog" / "quorlix")
             (folder / "prog" / "QUORLIX.CTL").write_text(
                 "fidonet  {0}/OUT 2\nothernet {0}/OTHER 21\n".format(folder / "n"))
-            run = subprocess.run([str(folder / "prog" / "quorlix")] + c["words"], cwd=folder,
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE, start_new_session=True,
-                                 timeout=terminal.RUN_TIMEOUT)
+            run = self.run_poll([str(folder / "prog" / "quorlix")] + c["words"], folder)
             self.assertEqual(run.returncode, 0, "%s: %r" % (c["words"], run.stdout))
             self.assertIn(b"Successfully created pollfile %s/%s\n"
                           % (bytes(folder / "n"), c["flow_file"].encode()), run.stdout)
@@ -287,17 +290,7 @@ class QuorlixPosixAsRoot(QuorlixPosix):
                   "OUT.001/0069002a.pnt/00000007.clo", "1:105/42.7@fidonet", removed=True)]
 
     def setUp(self):
-        if os.geteuid() != 0:
-            self.skipTest("needs root")
-        for name in ("ftn", "nobody"):
-            try:
-                entry = pwd.getpwnam(name)
-            except KeyError:
-                continue
-            self.binkd_user = (entry.pw_uid, entry.pw_gid)
-            break
-        else:
-            self.skipTest("needs an unprivileged user (ftn or nobody)")
+        self.binkd_user = built.outbound_owner(self)
         super().setUp()
 
     def lay_outbound(self, top):
@@ -315,6 +308,68 @@ class QuorlixPosixAsRoot(QuorlixPosix):
                 self.assertEqual((info.st_uid, info.st_gid), self.binkd_user, relative)
         return tops
 
+
+
+class QuorlixPosixShared(QuorlixPosix):
+    """A shared outbound, as many sysops keep it: the outbound and the
+    folder of its zone directories 2775 and binkd's user's (ftn on
+    Debian), and a poll made by another user of that group, from a login
+    of its own with umask 022 (here nobody, given the group for the run).
+    What the run makes takes the outbound's group and permission bits (the
+    flow file its directory's group, read and write bits), so binkd, as
+    ftn, makes its busy flag in the new point directory, opens the poll,
+    calls the point and removes the poll. Skipped unless the tests run as root
+    with such users."""
+
+    cases = [case("crash point in a new zone", "crash", "1:105/42.7",
+                  "OUT.001/0069002a.pnt/00000007.clo", "1:105/42.7@fidonet", removed=True)]
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root")
+        try:
+            owner = pwd.getpwnam("ftn")
+            member = pwd.getpwnam("nobody")
+        except KeyError:
+            self.skipTest("needs the users ftn (Debian package binkd) and nobody")
+        self.binkd_user = (owner.pw_uid, owner.pw_gid)
+        self.member = (member.pw_uid, member.pw_gid)
+        super().setUp()
+
+    def lay_outbound(self, top):
+        os.chmod(top.parent, 0o755)
+        (top / "OUT").mkdir()
+        (top / "OTHER").mkdir()
+        for path in (top, top / "OUT", top / "OTHER"):
+            os.chown(path, *self.binkd_user)
+            os.chmod(path, 0o2775)
+
+    def run_poll(self, command, folder):
+        user, group = self.member
+        shared = self.binkd_user[1]
+
+        def become_member():
+            os.setgroups([shared])
+            os.setgid(group)
+            os.setuid(user)
+            os.umask(0o022)
+        return subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              start_new_session=True, preexec_fn=become_member,
+                              timeout=terminal.RUN_TIMEOUT)
+
+    def write_polls(self):
+        tops = super().write_polls()
+        for c, top in zip(self.cases, tops):
+            made = Path(c["flow_file"])
+            for relative in [made.parents[1], made.parent]:   # zone, point
+                info = os.stat(top / relative)
+                self.assertEqual((info.st_uid, info.st_gid, info.st_mode & 0o7777),
+                                 (self.member[0], self.binkd_user[1], 0o2775), relative)
+            info = os.stat(top / made)
+            self.assertEqual((info.st_uid, info.st_gid, info.st_mode & 0o7777),
+                             (self.member[0], self.binkd_user[1], 0o664))
+        return tops
 
 if __name__ == "__main__":
     if not BINKD:

@@ -252,6 +252,21 @@ TEST_F(Outbound, FlowFileTakenByTheMailerMeanwhile) {
     }
 }
 
+// Where files have owners (Unix) the outbound is entered once, with the
+// base as configured, before anything in or beside it is looked at; the
+// other ports have no such step.
+TEST_F(Outbound, EnteredBeforeItIsLookedAt) {
+    poll("c", "21:1/100.3@other");
+    std::vector<std::string> firstTwo(fake::calls.begin() + 1, fake::calls.begin() + 3);
+    if (port::filesHaveOwners) {
+        EXPECT_EQ(firstTwo, nativeAll({"enter D:\\MAIL\\OTHER", "find D:\\MAIL\\OTHER.015"}));
+    } else {
+        EXPECT_EQ(firstTwo, nativeAll({"find D:\\MAIL\\OTHER.015", "mkdir D:\\MAIL\\OTHER.015"}));
+    }
+    EXPECT_EQ(std::count(fake::calls.begin(), fake::calls.end(), native("enter D:\\MAIL\\OTHER")),
+              port::filesHaveOwners ? 1 : 0);
+}
+
 TEST_F(Outbound, DirectoriesStayAfterLaterFailure) {
     addFile("C:\\MAIL\\OUT\\00010002.PNT");   // hidden: not reported, and not creatable
     entry("C:\\MAIL\\OUT\\00010002.PNT").hidden = true;
