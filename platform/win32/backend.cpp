@@ -2,6 +2,7 @@
 // KERNEL32 entries: the core's UTF-8 names are turned into UTF-16 for each
 // call, and QUORLIX.CTL into UTF-8 where it is in the ANSI code page
 // (platform/win32/unicode.h).
+#include "core/text.h"
 #include "platform/system.h"
 #include "platform/win32/unicode.h"
 #include "platform/win32/win32.h"
@@ -150,12 +151,16 @@ bool sysOpenRead(const char* path, SysFile* file) {
     // A directory fails here too: CreateFileW opens one only when asked to.
     if (!openFile(path, GENERIC_READ, OPEN_EXISTING, file)) return false;
     // The one text file a run reads, QUORLIX.CTL: read through once to see
-    // whether it is UTF-8 as Windows takes it, then read from its start. A
-    // file that is not UTF-8 throughout, or that cannot be read through, is
-    // in the ANSI code page, as every file was before UTF-8.
+    // whether it is UTF-8 as Windows takes it, then read again from its
+    // start, or from after its byte order mark. A file that is not UTF-8
+    // throughout, or that cannot be read through, is in the ANSI code page,
+    // as every file was before UTF-8, and the bytes of a mark at its start
+    // are skipped as they were then.
     int whole;
     bool utf8 = true;
+    LONG start = -1;
     while ((whole = readLines(*file)) > 0) {
+        if (start < 0) start = whole >= 3 && abbreviates("\xEF\xBB\xBF", ansiBlock) ? 3 : 0;
         if (!MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, ansiBlock, whole, ansiWide,
                                  ansiBlockSize)) {
             utf8 = false;
@@ -164,7 +169,7 @@ bool sysOpenRead(const char* path, SysFile* file) {
     }
     configIsUtf8 = utf8 && whole == 0;
     ansiKept = 0;
-    SetFilePointer(handleOf(*file), 0, nullptr, FILE_BEGIN);
+    SetFilePointer(handleOf(*file), start < 0 ? 0 : start, nullptr, FILE_BEGIN);
     return true;
 }
 
