@@ -290,18 +290,19 @@ CONFIG_CASES = [
          setup=[make(AUSGAENGE, directory=True)],
          checks=[empty(AUSGAENGE + b"\\01180001.PNT\\00000002.CLO"),
                  made(AUSGAENGE + b"\\01180001.PNT\\00000002.CLO")], ports=(WIN32,)),
-    Case("ANSI code page", [b"POLL", b"c", b"2:280/1"],
-         status_text(b"Crash (2:280/1.0@)") + created(b"C:\\MAIL\\Ausg\xe4nge\\01180001.CLO"), 0,
-         config=b"fidonet C:\\MAIL\\Ausg\xe4nge 2\r\n",
+] + [
+    # In code page 1252, also after the bytes of a byte order mark, which
+    # are skipped as before: the domain still matches the first entry's.
+    Case("ANSI code page" + name, [b"POLL", b"c", b"2:280/1" + domain],
+         status_text(b"Crash (2:280/1.0@%s)" % domain[1:].upper())
+         + created(b"C:\\MAIL\\Ausg\xe4nge\\01180001.CLO"), 0,
+         config=mark + b"fidonet C:\\MAIL\\Ausg\xe4nge 2\r\n",
          setup=[make(AUSGAENGE, directory=True)],
          checks=[empty(AUSGAENGE + b"\\01180001.CLO"), made(AUSGAENGE + b"\\01180001.CLO")],
-         ports=(WIN32,)),
-    Case("ANSI code page with the bytes of a byte order mark", [b"POLL", b"c", b"2:280/1@fido"],
-         status_text(b"Crash (2:280/1.0@FIDO)") + created(b"C:\\MAIL\\Ausg\xe4nge\\01180001.CLO"), 0,
-         config=b"\xef\xbb\xbffidonet C:\\MAIL\\Ausg\xe4nge 2\r\n",
-         setup=[make(AUSGAENGE, directory=True)],
-         checks=[empty(AUSGAENGE + b"\\01180001.CLO"), made(AUSGAENGE + b"\\01180001.CLO")],
-         ports=(WIN32,)),
+         ports=(WIN32,))
+    for name, mark, domain in [("", b"", b""),
+                               (" with the bytes of a byte order mark", b"\xef\xbb\xbf", b"@fido")]
+] + [
     Case("program folder named with a character outside the code page", NODE, NODE_DONE, 0,
          program=ProgramFolder(name="prog \u03a9"), setup=[config_file("QUORLIX.CTL", DECOY)],
          checks=[empty(NODE_FLOW), made(NODE_FLOW)], ports=(WIN32,)),

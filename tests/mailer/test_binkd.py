@@ -264,18 +264,23 @@ class QuorlixPosix(MailerCase, unittest.TestCase):
             (folder / "prog").mkdir()
             (folder / "n").mkdir()
             self.lay_outbound(folder / "n")
-            shutil.copy(QUORLIX, folder / "prog" / "quorlix")
-            (folder / "prog" / "QUORLIX.CTL").write_text(
-                "fidonet  {0}/OUT 2\nothernet {0}/OTHER 21\n".format(folder / "n"))
-            run = subprocess.run([str(folder / "prog" / "quorlix")] + c["words"], cwd=folder,
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE, start_new_session=True,
-                                 timeout=terminal.RUN_TIMEOUT)
-            self.assertEqual(run.returncode, 0, "%s: %r" % (c["words"], run.stdout))
-            self.assertIn(b"Successfully created pollfile %s/%s\n"
-                          % (bytes(folder / "n"), c["flow_file"].encode()), run.stdout)
+            self.write_poll(c, folder)
             tops.append(folder / "n")
         return tops
+
+    def write_poll(self, c, folder):
+        """The program in folder/prog writes the poll of case c below
+        folder/n."""
+        shutil.copy(QUORLIX, folder / "prog" / "quorlix")
+        (folder / "prog" / "QUORLIX.CTL").write_text(
+            "fidonet  {0}/OUT 2\nothernet {0}/OTHER 21\n".format(folder / "n"))
+        run = subprocess.run([str(folder / "prog" / "quorlix")] + c["words"], cwd=folder,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, start_new_session=True,
+                             timeout=terminal.RUN_TIMEOUT)
+        self.assertEqual(run.returncode, 0, "%s: %r" % (c["words"], run.stdout))
+        self.assertIn(b"Successfully created pollfile %s/%s\n"
+                      % (bytes(folder / "n"), c["flow_file"].encode()), run.stdout)
 
 
 class QuorlixW(QuorlixPosix):
@@ -299,22 +304,14 @@ class QuorlixW(QuorlixPosix):
     def tearDownClass(cls):
         cls.prefix.remove()
 
-    def write_polls(self):
-        tops = []
-        for c in self.cases:
-            folder = built.case_folder(self)
-            (folder / "prog").mkdir()
-            (folder / "n").mkdir()
-            shutil.copy(QUORLIXW, folder / "prog" / "QUORLIXW.EXE")
-            top = wine.windows_name(folder / "n")
-            (folder / "prog" / "QUORLIX.CTL").write_bytes(configuration(top))
-            run = self.prefix.run([str(folder / "prog" / "QUORLIXW.EXE")] + c["words"], folder)
-            self.assertEqual(run.code, 0, "%s: %r" % (c["words"], run.stdout))
-            self.assertIn(b"Successfully created pollfile %s\\%s\r\n"
-                          % (top.encode(), c["flow_file"].replace("/", "\\").encode()),
-                          run.stdout)
-            tops.append(folder / "n")
-        return tops
+    def write_poll(self, c, folder):
+        shutil.copy(QUORLIXW, folder / "prog" / "QUORLIXW.EXE")
+        top = wine.windows_name(folder / "n")
+        (folder / "prog" / "QUORLIX.CTL").write_bytes(configuration(top))
+        run = self.prefix.run([str(folder / "prog" / "QUORLIXW.EXE")] + c["words"], folder)
+        self.assertEqual(run.code, 0, "%s: %r" % (c["words"], run.stdout))
+        self.assertIn(b"Successfully created pollfile %s\\%s\r\n"
+                      % (top.encode(), c["flow_file"].replace("/", "\\").encode()), run.stdout)
 
 
 class QuorlixPosixAsRoot(QuorlixPosix):
