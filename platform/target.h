@@ -40,7 +40,15 @@
 
 #elif defined(QUORLIX_PORT_WIN32)
 #define QUORLIX_OTHER_SEPARATOR '/'   // Win32 takes both in every name
-// NTFS ignores case, as OS/2 does: the base is upper-cased.
+// Windows keeps the case of a name and finds it in any case: the base is
+// used as written, and the names made are in lower case, so that a mailer
+// on a case-sensitive file system serving the outbound (binkd on a Linux
+// share) finds and removes them, as it does the Unix program's.
+#define QUORLIX_UPPER_CASE_BASE false
+#define QUORLIX_POINT_SUFFIX ".pnt"
+#define QUORLIX_FLOW_SUFFIX "lo"
+#define QUORLIX_FLAVOUR_LETTERS {'h', 'f', 'd', 'c'}
+#define QUORLIX_TRAILING_SEPARATORS true   // OUT\\ and OUT// name OUT
 
 #elif defined(QUORLIX_PORT_POSIX)
 // Unix: one separator, case-sensitive names. The base is used as written,
@@ -78,6 +86,11 @@
 // outbound base.
 #ifndef QUORLIX_SEPARATOR
 #define QUORLIX_SEPARATOR '\\'
+#endif
+// trailingSeparators: every separator at the end of an outbound base is
+// taken off, not only the last one.
+#ifndef QUORLIX_TRAILING_SEPARATORS
+#define QUORLIX_TRAILING_SEPARATORS false
 #endif
 // otherSeparator: a second character with that meaning in names read (the
 // program's path, an outbound base); separator if there is none.
@@ -156,6 +169,7 @@ namespace port {
 constexpr bool shortNames = QUORLIX_SHORT_NAMES;
 constexpr char separator = QUORLIX_SEPARATOR;
 constexpr char otherSeparator = QUORLIX_OTHER_SEPARATOR;
+constexpr bool trailingSeparators = QUORLIX_TRAILING_SEPARATORS;
 constexpr bool upperCaseBase = QUORLIX_UPPER_CASE_BASE;
 constexpr const char* pointSuffix = QUORLIX_POINT_SUFFIX;
 constexpr const char* flowSuffix = QUORLIX_FLOW_SUFFIX;
@@ -172,6 +186,7 @@ constexpr bool filesHaveOwners = QUORLIX_FILES_HAVE_OWNERS;
 #undef QUORLIX_SHORT_NAMES
 #undef QUORLIX_SEPARATOR
 #undef QUORLIX_OTHER_SEPARATOR
+#undef QUORLIX_TRAILING_SEPARATORS
 #undef QUORLIX_UPPER_CASE_BASE
 #undef QUORLIX_POINT_SUFFIX
 #undef QUORLIX_FLOW_SUFFIX

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """A real mailer acts on the polls the programs write: binkd on 127.0.0.1.
 
-For each case a program (quorlix2, QUORLIX.COM under DOSBox, or quorlix,
-the Unix program) writes one
+For each case a program (quorlix2, QUORLIX.COM under DOSBox, quorlix, the
+Unix program, or QUORLIXW.EXE under Wine) writes one
 poll into a fresh outbound. Then two binkd instances meet: B, a server only,
 listens on a free port with the address the poll names; A, whose outbound is
 the one the program wrote, runs once as a client that processes its polls and
@@ -16,12 +16,14 @@ point directory itself, in lower case (0069002a.pnt, which it makes for its
 busy flags), finds no poll there and leaves ours in place. On DOS and OS/2
 names are case-insensitive, so the names stay as the format fixes them, and
 the removal is checked for node polls only. quorlix makes the names in
-binkd's lower case, and binkd removes every poll it made, points' too.
+binkd's lower case, and binkd removes every poll it made, points' too; so
+does QUORLIXW.EXE, on an outbound that binkd serves from Linux.
 
 Every wait is bounded, and every binkd this starts is stopped by its pid.
 
-CTest gives the programs in QUORLIX2, QUORLIX_COM and QUORLIX, and the test
-class (Quorlix2, QuorlixCom or QuorlixPosix) as the argument.
+CTest gives the programs in QUORLIX2, QUORLIX_COM, QUORLIX and
+QUORLIXW_EXE, a folder for a Wine prefix in QUORLIX_WINEPREFIX, and the test
+class (Quorlix2, QuorlixCom, QuorlixPosix or QuorlixW) as the argument.
 """
 
 import os
@@ -32,13 +34,14 @@ import sys
 import unittest
 from pathlib import Path
 
-from harness import built, standin, terminal
+from harness import built, standin, terminal, wine
 from harness.binkd import BINKD, CALL_TIMEOUT, START_TIMEOUT, Binkd, free_port
 from harness.dosbox import Session
 
 QUORLIX2 = built.program("QUORLIX2", "build/quorlix2")
 QUORLIX_COM = built.program("QUORLIX_COM", "build/QUORLIX.COM")
 QUORLIX = built.program("QUORLIX", "build/quorlix")
+QUORLIXW = built.program("QUORLIXW_EXE", "build/QUORLIXW.EXE")
 
 A_ADDRESS = "2:5020/1@fidonet"
 
@@ -267,15 +270,51 @@ class QuorlixPosix(MailerCase, unittest.TestCase):
             (folder / "prog").mkdir()
             (folder / "n").mkdir()
             self.lay_outbound(folder / "n")
-            shutil.copy(QUORLIX, folder / "prog" / "quorlix")
-            (folder / "prog" / "QUORLIX.CTL").write_text(
-                "fidonet  {0}/OUT 2\nothernet {0}/OTHER 21\n".format(folder / "n"))
-            run = self.run_poll([str(folder / "prog" / "quorlix")] + c["words"], folder)
-            self.assertEqual(run.returncode, 0, "%s: %r" % (c["words"], run.stdout))
-            self.assertIn(b"Successfully created pollfile %s/%s\n"
-                          % (bytes(folder / "n"), c["flow_file"].encode()), run.stdout)
+            self.write_poll(c, folder)
             tops.append(folder / "n")
         return tops
+
+    def write_poll(self, c, folder):
+        """The program in folder/prog writes the poll of case c below
+        folder/n."""
+        shutil.copy(QUORLIX, folder / "prog" / "quorlix")
+        (folder / "prog" / "QUORLIX.CTL").write_text(
+            "fidonet  {0}/OUT 2\nothernet {0}/OTHER 21\n".format(folder / "n"))
+        run = self.run_poll([str(folder / "prog" / "quorlix")] + c["words"], folder)
+        self.assertEqual(run.returncode, 0, "%s: %r" % (c["words"], run.stdout))
+        self.assertIn(b"Successfully created pollfile %s/%s\n"
+                      % (bytes(folder / "n"), c["flow_file"].encode()), run.stdout)
+
+
+class QuorlixW(QuorlixPosix):
+    """QUORLIXW.EXE under Wine, its outbound on the Linux side as Wine's
+    drive Z: maps it, as a Windows sysop keeps it on a share a Linux box
+    serves: the Windows program keeps the base as written and makes
+    binkd's own lower-case names, so binkd calls every poll and removes
+    it, points' too. Skipped where Wine is missing."""
+
+    @classmethod
+    def setUpClass(cls):
+        if not wine.installed():
+            raise unittest.SkipTest("wine is not installed (Debian packages wine and wine32)")
+        folder = built.scratch("QUORLIX_WINEPREFIX", "build/tests/mailer/wineprefix")
+        cls.prefix = wine.Prefix(os.path.realpath(folder))
+        if not cls.prefix.make():
+            cls.prefix.remove()
+            raise AssertionError("Wine made no prefix")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.prefix.remove()
+
+    def write_poll(self, c, folder):
+        shutil.copy(QUORLIXW, folder / "prog" / "QUORLIXW.EXE")
+        top = wine.windows_name(folder / "n")
+        (folder / "prog" / "QUORLIX.CTL").write_bytes(configuration(top))
+        run = self.prefix.run([str(folder / "prog" / "QUORLIXW.EXE")] + c["words"], folder)
+        self.assertEqual(run.code, 0, "%s: %r" % (c["words"], run.stdout))
+        self.assertIn(b"Successfully created pollfile %s\\%s\r\n"
+                      % (top.encode(), c["flow_file"].replace("/", "\\").encode()), run.stdout)
 
 
 class QuorlixPosixAsRoot(QuorlixPosix):

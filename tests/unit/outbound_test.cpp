@@ -121,9 +121,10 @@ TEST_F(Outbound, BaseForms) {
         {"p C:\\X\nq C:\\\n", "3:1/2@q", "C:.003\\00010002.CLO"},
         {"\t\n", "1:1/2", "\\00010002.CLO"},                               // empty base, first domain
         {"p C:\\X\nq\n", "21:1/2@q", ".015\\00010002.CLO"},                // empty base, other domain
-        {"p C:\\MAIL\\\\\n", "1:1/2", "C:\\MAIL\\\\00010002.CLO"},           // only one backslash removed
-        // Unix: the base as written; elsewhere upper-cased.
-        {"p C:\\MAIL\\Out\n", "1:1/2", posix ? "C:\\MAIL\\Out\\00010002.CLO" : "C:\\MAIL\\OUT\\00010002.CLO"},
+        // Windows takes off every separator at its end, the others one.
+        {"p C:\\MAIL\\\\\n", "1:1/2", win32 ? "C:\\MAIL\\00010002.CLO" : "C:\\MAIL\\\\00010002.CLO"},
+        // Unix and Windows: the base as written; elsewhere upper-cased.
+        {"p C:\\MAIL\\Out\n", "1:1/2", asWritten ? "C:\\MAIL\\Out\\00010002.CLO" : "C:\\MAIL\\OUT\\00010002.CLO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
