@@ -81,7 +81,7 @@ void readConfiguration(const char* programDir, DomainTable* table) {
     for (;;) {
         // The ignored lines the next pieces would be, passed over at once
         // where the port scans words.
-        if (port::readByWords && at == lineStart) {
+        if (port::skipByWords && at == lineStart) {
             skipLines(file, pieceSize, ignoredFirstBytes, (int)sizeof ignoredFirstBytes);
         }
         piece[pieceSize - 1] = '\1';

@@ -14,7 +14,7 @@ struct OpenFile {
     // to their ends: blocks of some kilobytes keep that to a few dozen reads.
     // On word boundaries, so that the scan of skipLines reads whole words
     // and never past the buffer's end.
-    alignas(Word) char buffer[port::readBlockSize + (port::readByWords ? sizeof(Word) : 0)];
+    alignas(Word) char buffer[port::readBlockSize + (port::skipByWords ? sizeof(Word) : 0)];
 };
 
 namespace {
@@ -99,12 +99,11 @@ int moveOrdinaryBytes(OpenFile& file, char* out, int room) {
     return moved;
 }
 
-// The word of the buffer at offset at (a multiple of wordSize), its bytes
-// in file order from the lowest: on a big-endian machine they are turned
-// round.
-Word wordAt(const OpenFile& file, int at) {
+// The word at at (on a word boundary of the buffer), its bytes in file
+// order from the lowest: on a big-endian machine they are turned round.
+Word wordAt(const char* at) {
     Word word;
-    __builtin_memcpy(&word, file.buffer + at, wordSize);
+    __builtin_memcpy(&word, at, wordSize);
     if (__BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__) {
         word = wordSize > 4 ? (Word)__builtin_bswap64(word) : (Word)__builtin_bswap32((unsigned)word);
     }
@@ -129,10 +128,10 @@ void skipLines(FileHandle file, QInt capacity, const char* firstBytes, int count
         unsigned char first = (unsigned char)firstBytes[i];
         if (first != '\r' && first != 0x1A) skipped.add(first);
     }
-    const char* buffer = file->buffer;
-    const int filled = file->filled;
-    int start = file->next;   // the first byte of the line looked at
-    if (start == filled || !skipped.has((unsigned char)buffer[start])) return;
+    const char* const buffer = file->buffer;
+    const char* const filled = buffer + file->filled;
+    const char* start = buffer + file->next;   // the first byte of the line looked at
+    if (start == filled || !skipped.has((unsigned char)*start)) return;
     // The bytes below 1Bh from start on, word by word, each marked one
     // looked at in turn: the LF or the CR of a CR LF ends the line; other
     // bytes below 1Bh are bytes of the line, and so is an ESC endMarks may
@@ -142,43 +141,40 @@ void skipLines(FileHandle file, QInt capacity, const char* firstBytes, int count
     // bytes past filled are in the buffer too (it has a word more than a
     // block), and never taken. The bytes of the first word before start are
     // made FFh, which is no mark and borrows nothing.
-    int at = start & -wordSize;
-    int before = start - at;
-    Word marks = endMarks(wordAt(*file, at) | (before ? ((Word)1 << 8 * before) - 1 : 0));
+    const char* at = buffer + ((start - buffer) & -wordSize);
+    int before = (int)(start - at);
+    Word marks = endMarks(wordAt(at) | (before ? ((Word)1 << 8 * before) - 1 : 0));
     for (;;) {
         while (!marks) {
             at += wordSize;
             if (at >= filled) {
-                file->next = start;
+                file->next = (int)(start - buffer);
                 return;
             }
-            Word first = wordAt(*file, at), second = wordAt(*file, at + wordSize);
-            if (!((endMarks(first) | endMarks(second)))) {
+            Word first = endMarks(wordAt(at)), second = endMarks(wordAt(at + wordSize));
+            if (first) {
+                marks = first;
+            } else {
                 at += wordSize;
-                continue;
-            }
-            marks = endMarks(first);
-            if (!marks) {
-                at += wordSize;
-                marks = endMarks(second);
+                marks = second;
             }
         }
-        int end = at + lowestMark(marks);
+        const char* end = at + lowestMark(marks);
         marks &= marks - 1;
         if (end < start) continue;   // the LF of a CR LF already taken
         if (end >= filled) break;
-        char c = buffer[end];
-        if (c == '\n' || (c == '\r' && end + 1 < filled && buffer[end + 1] == '\n')) {
+        char c = *end;
+        if (c == '\n' || (c == '\r' && end + 1 < filled && end[1] == '\n')) {
             // One piece if its bytes (a CR before the LF dropped) and the NUL
             // fit the caller's buffer.
             if (end + 1 - start > capacity - 1) break;
             start = end + 1 + (c == '\r');
-            if (start == filled || !skipped.has((unsigned char)buffer[start])) break;
+            if (start == filled || !skipped.has((unsigned char)*start)) break;
         } else if (c == '\r' || c == 0x1A) {
             break;
         }
     }
-    file->next = start;
+    file->next = (int)(start - buffer);
 }
 
 [[noreturn]] void exitProgram(QInt code) {

@@ -91,7 +91,7 @@ bool readTextLine(FileHandle file, char* buffer, QInt capacity);
 // calls for those lines are made unneeded, the file is read on after them
 // as before. Makes no system call; where the next line is none of those,
 // or not all there, leaves it to readTextLine. Scans a word at a time: only
-// where port::readByWords holds is it worth its code.
+// where port::skipByWords holds is it worth its code.
 void skipLines(FileHandle file, QInt capacity, const char* firstBytes, int count);
 void closeFile(FileHandle file);
 
