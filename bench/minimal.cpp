@@ -9,22 +9,10 @@
 // first short block (the end of an ordinary file): for a file of many
 // comment lines it is the bare read loop over the same file. A directory
 // or flow file that is there already is passed over, as a poll that finds
-// them does. The system call layer is quorlix's own (linux_<processor>.h:
-// _start, the call instruction, the call numbers); bench/run builds the
-// program with the compiler and flags of each quorlix-<processor>.
-#if defined(__x86_64__)
-#include "platform/posix/linux_x86_64.h"
-#elif defined(__aarch64__)
-#include "platform/posix/linux_aarch64.h"
-#elif defined(__arm__) && defined(__ARM_EABI__)
-#include "platform/posix/linux_armhf.h"
-#elif defined(__i386__)
-#include "platform/posix/linux_i386.h"
-#elif defined(__riscv) && __riscv_xlen == 64
-#include "platform/posix/linux_riscv64.h"
-#else
-#error "no Linux system call layer for this processor"
-#endif
+// them does. The system call layer is quorlix's own,
+// platform/posix/linux_<processor>.h (_start, the call instruction, the
+// call numbers), which bench/run hands the compiler (-include) as it builds
+// the program with the compiler and flags of each quorlix-<processor>.
 
 namespace {
 

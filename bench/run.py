@@ -124,7 +124,8 @@ def build_minimal(build, processor, folder):
     libgcc = subprocess.run([compiler] + flags + ["-print-libgcc-file-name"], capture_output=True,
                             text=True).stdout.strip()
     program = os.path.join(folder, "minimal-" + processor)
-    made = subprocess.run([compiler] + flags + FREESTANDING + ["-I" + ROOT] + LINK
+    layer = os.path.join(ROOT, "platform", "posix", "linux_%s.h" % processor)
+    made = subprocess.run([compiler] + flags + FREESTANDING + ["-I" + ROOT, "-include", layer] + LINK
                           + ["-o", program, os.path.join(ROOT, "bench", "minimal.cpp")]
                           + ([libgcc] if os.path.exists(libgcc) else []), capture_output=True, text=True)
     if made.returncode != 0:
