@@ -1,37 +1,49 @@
 """What a run of Quorlix costs, each figure beside its reference measured in
-the same run. A benchmark, not a test: it asserts nothing about time.
+the same run. A benchmark, not a test: it asserts nothing about time; it
+marks each aim as met or missed.
 
-    bench/run [--build build] [--samples 300]
+    bench/run [--build build] [--samples 300] [--skip-dosbox]
 
 (bench/run starts this with the tests' harness on the search path.)
 
-- size of QUORLIX.COM against the aim of 4,096 bytes, and of QUORLIXW.EXE
-  against 8,192 bytes;
-- time of one quorlix2 poll (the flow file created) against `true`, the
-  smallest process the system starts: medians of interleaved runs, each on
-  a pseudo-terminal of its own, from its release to its end, and their
-  ratio;
-- system calls of one quorlix2 poll (strace), split into file operations,
-  console writes (one per character shown, against the bytes shown) and
-  the rest (loader, memory, exit), against those of `true`;
-- time of one quorlix2 poll of a point whose directory holds 100,000 files
-  against one whose directory holds 10, medians of interleaved runs, their
-  ratio (the aim: at most x1.50), and the file operations of each (strace),
-  the directory reads (getdents64) among them;
-- size of quorlix, the Unix program without a C library, and of the same
-  program for the other processors (quorlix-aarch64, -armhf, -i386,
-  -riscv64) where the build made them; only the build machine's is timed;
-- time of one quorlix poll against `true`, and of the same program linked
-  statically with glibc (quorlix_libc), medians of interleaved runs (all
-  three in turn), and their ratios to `true`; each started by posix_spawn
-  with its output on /dev/null, as cron's shell starts a job (a terminal
-  of its own, as quorlix2 needs, would cost more than the run itself);
-- system calls of one quorlix poll (strace), by name, against those of
-  `true`;
-- time of a quorlix and of a quorlix2 poll with a QUORLIX.CTL of one entry
-  and 10,000 comment lines against the same poll with the one-line file,
-  medians of interleaved runs, and their ratio (the aim: within 1.5); and
-  the read calls quorlix makes for each file (strace);
+Every program is started directly (posix_spawn, in a session of its own
+with no terminal, standard input and output on /dev/null, as cron starts a
+job) and timed from the spawn to its reaping. The programs compared run in
+turn, once each per round, round after round (interleaved); a ratio is the
+median of the ratios of the runs of one round (paired). The references:
+
+- `true`, the smallest process the system starts;
+- minimal, a program without a C library that makes the calls a poll needs
+  and no more (open, read and close the configuration, make the directories,
+  create the flow file, write one line, exit: bench/minimal.cpp), which this
+  benchmark builds for each processor with the compiler and flags of
+  quorlix-<processor>; over a configuration of many lines it is the bare
+  read loop over the same file;
+- `binkd -n -P`, the mailer asked to make the same poll;
+- `touch` of the flow file, with the outbound there.
+
+What it measures, as root and as a user (ftn, or nobody where there is no
+ftn; a user only where it is not run as root), for a new poll (no outbound
+yet) and an existing one (the flow file there):
+
+- the sizes of QUORLIX.COM (aim 4,096 bytes) and QUORLIXW.EXE (8,192), and
+  of quorlix and quorlix-<processor>;
+- a node poll by quorlix (aim: at most x1.05 minimal), by quorlix over
+  static glibc, and by quorlix2 on the stand-in, beside the references;
+- a node poll by quorlix-<processor> for aarch64, armhf, i386 and riscv64
+  against minimal-<processor>, both under the same QEMU (aim: at most
+  x1.15);
+- a poll with a QUORLIX.CTL of the entry and 10,000 comment lines against
+  the one-line file (aim: at most x1.5), and of 100,000 comment lines
+  against minimal's bare read loop over the same file (aim: at most x1.5),
+  by quorlix and quorlix2; the DOS program, which reads in 4 KB blocks,
+  under DOSBox beside them;
+- a quorlix2 poll of a point whose directory holds 100,000 files against one
+  whose directory holds 10 (aim: at most x1.5);
+- the system calls of a node poll and of a point poll (both directories
+  new) by quorlix, as root and as the user (strace), in order, the
+  benchmark's folder shown as $BENCH (aim for the
+  node poll as a user: execve, at most 12 calls, exit);
 - one DOSBox session running every run of the DOS end-to-end suites
   (tests/e2e/dos), each suite on its own drive C:, against an empty
   session, and the time per run; the suites' own checks are then run on
@@ -39,372 +51,454 @@ the same run. A benchmark, not a test: it asserts nothing about time.
 """
 
 import argparse
-import dataclasses
 import glob
 import importlib.util
+import json
 import os
+import pwd
 import re
 import shutil
 import statistics
+import subprocess
+import sys
 import tempfile
 import time
+import traceback
 import unittest
 
-from harness import dosbox, standin, terminal
+from harness import dosbox, standin
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DOS_TESTS = os.path.join(ROOT, "tests", "e2e", "dos")
-CONFIG = b"alphanet C:\\MAIL\\OUT\r\n"
-# A QUORLIX.CTL as a sysop may keep one: the entry, then 10,000 comment
-# lines of 65 bytes (650 KB), all of which are read.
-COMMENTS = b"; a comment line of the kind sysops write, some sixty-five bytes\r\n" * 10000
+# A comment line as a sysop may keep many of them: 65 bytes.
+COMMENT = b"; a comment line of the kind sysops write, some sixty-five bytes\r\n"
 POLL = [b"POLL", b"crash", b"1:105/42"]
-POINT_POLL = [b"POLL", b"crash", b"1:105/42.1"]   # OUT/0069002a.PNT/00000001.CLO
+POINT_POLL = [b"POLL", b"crash", b"1:105/42.1"]
+NODE_FLOW = "0069002a.clo"                  # quorlix's name for POLL's flow file
+POINT_DIR, POINT_FLOW = "0069002a.pnt", "00000001.clo"
 POINT_FILES = (10, 100000)
-
-
-class Folder:
-    """A program folder prog/ with quorlix2 and QUORLIX.CTL, and c/ as
-    drive C:."""
-
-    def __init__(self, program, config=CONFIG):
-        self.root = tempfile.mkdtemp(prefix="quorlix-bench-")
-        os.makedirs(os.path.join(self.root, "prog"))
-        os.makedirs(os.path.join(self.root, "c", "MAIL"))
-        self.program = os.path.join(self.root, "prog", "quorlix2")
-        shutil.copy(program, self.program)
-        with open(os.path.join(self.root, "prog", "QUORLIX.CTL"), "wb") as f:
-            f.write(config)
-        self.env = standin.environment({"C": os.path.join(self.root, "c")})
-        self.outbound = os.path.join(self.root, "c", "MAIL", "OUT")
-
-    def run(self, program, words, argv0):
-        """program on a pseudo-terminal of its own in the folder."""
-        return terminal.run(program, words, self.root, self.env, argv0=argv0)
-
-    def fresh(self):
-        shutil.rmtree(self.outbound, ignore_errors=True)
-
-    def close(self):
-        shutil.rmtree(self.root, ignore_errors=True)
-
-
-class PointFolder(Folder):
-    """A Folder whose outbound holds the point directory of POINT_POLL with
-    files of other names in it; each run finds both directories there."""
-
-    def __init__(self, program, files):
-        super().__init__(program)
-        self.point = os.path.join(self.outbound, "0069002a.PNT")
-        os.makedirs(self.point)
-        for number in range(files):
-            with open(os.path.join(self.point, "%08x.PKT" % number), "wb"):
-                pass
-
-    def fresh(self):
-        try:
-            os.unlink(os.path.join(self.point, "00000001.CLO"))
-        except FileNotFoundError:
-            pass
-
-
-def point_poll_times(program, samples):
-    """Median seconds of a point's poll by the size of its directory
-    (POINT_FILES), the runs interleaved."""
-    folders = {files: PointFolder(program, files) for files in POINT_FILES}
-    times = {files: [] for files in POINT_FILES}
-    try:
-        for _ in range(samples):
-            for files, folder in folders.items():
-                folder.fresh()
-                poll = folder.run(folder.program, POINT_POLL, b"prog/quorlix2")
-                if poll.code != 0:
-                    raise RuntimeError("quorlix2 ended with %d" % poll.code)
-                times[files].append(poll.seconds)
-    finally:
-        for folder in folders.values():
-            folder.close()
-    return {files: statistics.median(values) for files, values in times.items()}
-
-
-def poll_time(program, samples):
-    folder = Folder(program)
-    true = shutil.which("true")
-    poll_times, true_times = [], []
-    try:
-        for _ in range(samples):
-            folder.fresh()
-            poll = folder.run(folder.program, POLL, b"prog/quorlix2")
-            if poll.code != 0:
-                raise RuntimeError("quorlix2 ended with %d" % poll.code)
-            poll_times.append(poll.seconds)
-            true_times.append(folder.run(true, [], true).seconds)
-    finally:
-        folder.close()
-    return statistics.median(poll_times), statistics.median(true_times)
-
-
-LOADER = re.compile(r'"(/etc/ld\.so|/lib|/usr/lib|/lib64)')
+PROCESSORS = ("aarch64", "armhf", "i386", "riscv64")
+EMULATORS = {"aarch64": "qemu-aarch64-static", "armhf": "qemu-arm-static",
+             "i386": "qemu-i386-static", "riscv64": "qemu-riscv64-static"}
+# How platform/posix/CMakeLists.txt builds quorlix-<processor>: the compiler
+# (its CMake cache entry) and the flags.
+COMPILERS = {"x86_64": ("QUORLIX_GXX", ["-m64", "-march=x86-64"]),
+             "aarch64": ("QUORLIX_GXX_aarch64", []),
+             "armhf": ("QUORLIX_GXX_armhf", ["-march=armv7-a", "-mfpu=vfpv3-d16",
+                                             "-mfloat-abi=hard", "-mthumb"]),
+             "i386": ("QUORLIX_GXX_i386", ["-m32", "-march=i686"]),
+             "riscv64": ("QUORLIX_GXX_riscv64", ["-msmall-data-limit=0"])}
+FREESTANDING = ["-ffreestanding", "-fno-pic", "-fno-pie", "-fno-exceptions", "-fno-rtti",
+                "-fno-asynchronous-unwind-tables", "-fno-unwind-tables",
+                "-fno-threadsafe-statics", "-fno-stack-protector", "-nostdlib", "-Os",
+                "-ffunction-sections", "-fdata-sections"]
+LINK = ["-static", "-nostdlib", "-no-pie", "-Wl,--gc-sections", "-Wl,--build-id=none",
+        "-Wl,-z,noseparate-code", "-s"]
+AIMS = {"quorlix": 1.05, "cross": 1.15, "comments": 1.5, "point": 1.5, "calls": 12}
 CALL = re.compile(r"^(?:\d+\s+)?(\w+)\((.*)\)\s+=\s+(-?\d+|\?)")
 
 
-PATH_CALLS = ("mkdir", "mkdirat", "stat", "lstat", "newfstatat", "statx", "getxattr", "lgetxattr",
-              "setxattr", "getcwd", "readlink", "access", "faccessat", "unlink", "rename", "chdir")
+def verdict(value, aim):
+    return "aim x%.2f: %s" % (aim, "met" if value <= aim else "MISSED")
 
 
-@dataclasses.dataclass
-class SystemCalls:
-    """The system calls of a run: file operations and the rest by name,
-    and the writes to the console."""
-    file: dict = dataclasses.field(default_factory=dict)
-    console: int = 0
-    other: dict = dataclasses.field(default_factory=dict)
+# -- the programs ------------------------------------------------------------
 
-
-@dataclasses.dataclass
-class Traced:
-    calls: SystemCalls
-    shown: int    # bytes that reached the terminal
-    code: int
-
-
-@dataclasses.dataclass
-class DosTable:
-    empty: float    # seconds of a session that runs nothing
-    whole: float    # seconds of the session of every run
-    runs: int
-    suites: int
-    checks: int
-    failed: int
-
-
-def classify(trace):
-    """The system calls in an strace -f log after the program's execve.
-    Each descriptor is followed from its opening to its close: the
-    loader's libraries, the screen, or a file of the run."""
-    counts = SystemCalls()
-    owner, started = {}, False   # descriptor: "file", "screen" or "loader"
-
-    def count(kinds, name):
-        kinds[name] = kinds.get(name, 0) + 1
-
-    for line in trace.splitlines():
-        match = CALL.match(line)
-        if not match:
-            continue
-        name, args, result = match.groups()
-        if name == "execve":
-            started = True
-        if not started:
-            continue
-        first = args.split(",")[0].strip()
-        fd = int(first) if first.isdigit() else None
-        value = int(result) if result.lstrip("-").isdigit() else -1
-        if name in ("openat", "open"):
-            kind = "screen" if "/dev/tty" in args else "loader" if LOADER.search(args) else "file"
-            if value >= 0:
-                owner[value] = kind
-        elif name == "fcntl" and "F_DUPFD" in args and value >= 0:
-            kind = owner.get(fd, "other")
-            owner[value] = kind
-        elif fd in owner:
-            kind = owner[fd]
-            if name == "close":
-                del owner[fd]
-        elif name in PATH_CALLS and not LOADER.search(args):
-            kind = "file"
-        else:
-            kind = "other"
-        if kind == "screen" and name == "write":
-            counts.console += 1
-        elif kind == "file":
-            count(counts.file, name)
-        else:   # the loader, memory, the screen's opening, the exit
-            count(counts.other, name)
-    return counts
-
-
-def trace(folder, argv):
-    """The system calls of one run of argv in folder (strace, which must
-    be there)."""
-    folder.fresh()
-    log = os.path.join(folder.root, "trace.txt")
-    strace = shutil.which("strace")
-    traced = folder.run(strace, [b"-f", b"-o", log.encode()] + argv, strace)
-    with open(log, encoding="latin-1") as f:
-        return Traced(classify(f.read()), len(traced.screen), traced.code)
-
-
-def system_calls(program):
-    if not shutil.which("strace"):
-        return None
-    folder = Folder(program)
+def cache_entry(build, name):
     try:
-        return {label: trace(folder, argv)
-                for label, argv in (("poll", [b"prog/quorlix2"] + POLL),
-                                    ("true", [shutil.which("true").encode()]))}
-    finally:
-        folder.close()
+        with open(os.path.join(build, "CMakeCache.txt")) as f:
+            for line in f:
+                if line.startswith(name + ":"):
+                    return line.split("=", 1)[1].strip()
+    except FileNotFoundError:
+        pass
+    return None
 
 
-def point_system_calls(program):
-    """{files: Traced} of a point's poll by the size of its directory."""
-    if not shutil.which("strace"):
+def build_minimal(build, processor, folder):
+    """minimal for processor in folder, or None where its compiler is missing."""
+    entry, flags = COMPILERS[processor]
+    compiler = cache_entry(build, entry) or (shutil.which("g++") if entry == "QUORLIX_GXX" else None)
+    if not compiler or not os.path.exists(compiler):
         return None
-    results = {}
-    for files in POINT_FILES:
-        folder = PointFolder(program, files)
-        try:
-            results[files] = trace(folder, [b"prog/quorlix2"] + POINT_POLL)
-        finally:
-            folder.close()
-    return results
+    libgcc = subprocess.run([compiler] + flags + ["-print-libgcc-file-name"], capture_output=True,
+                            text=True).stdout.strip()
+    program = os.path.join(folder, "minimal-" + processor)
+    layer = os.path.join(ROOT, "platform", "posix", "linux_%s.h" % processor)
+    made = subprocess.run([compiler] + flags + FREESTANDING + ["-I" + ROOT, "-include", layer] + LINK
+                          + ["-o", program, os.path.join(ROOT, "bench", "minimal.cpp")]
+                          + ([libgcc] if os.path.exists(libgcc) else []), capture_output=True, text=True)
+    if made.returncode != 0:
+        print("minimal-%s not built: %s" % (processor, made.stderr.strip()[:500]), file=sys.stderr)
+        return None
+    return program
 
 
-# -- quorlix, the Unix program ---------------------------------------------
+def stage(build, folder):
+    """{name: file} of every program measured, copied into folder (readable
+    by every user): quorlix, quorlix_libc, quorlix2, quorlix-<processor>,
+    minimal-<processor>; and {processor: emulator} of those QEMU runs."""
+    found = {"quorlix": os.path.join(build, "quorlix"),
+             "quorlix_libc": os.path.join(build, "platform", "posix", "quorlix_libc"),
+             "quorlix2": os.path.join(build, "quorlix2")}
+    for processor in PROCESSORS:
+        found["quorlix-" + processor] = os.path.join(build, "quorlix-" + processor)
+    programs = {}
+    for name, path in found.items():
+        if os.path.exists(path):
+            programs[name] = os.path.join(folder, name)
+            shutil.copy(path, programs[name])
+    for processor in ("x86_64",) + PROCESSORS:
+        made = build_minimal(build, processor, folder)
+        if made:
+            programs["minimal-" + processor] = made
+    emulators = {p: shutil.which(e) for p, e in EMULATORS.items() if shutil.which(e)}
+    os.chmod(folder, 0o755)
+    for path in programs.values():
+        os.chmod(path, 0o755)
+    return programs, emulators
 
-class PosixFolder:
-    """prog/ with a copy of each program and QUORLIX.CTL beside it; the
-    outbound in mail/out."""
 
-    def __init__(self, programs, comments=b""):
-        self.root = tempfile.mkdtemp(prefix="quorlix-bench-posix-")
-        os.makedirs(os.path.join(self.root, "prog"))
-        os.makedirs(os.path.join(self.root, "mail"))
-        self.argv = {}
-        for name, program in programs.items():
-            copy = os.path.join(self.root, "prog", name)
-            shutil.copy(program, copy)
-            self.argv[name] = [copy.encode()] + POLL
-        with open(os.path.join(self.root, "prog", "QUORLIX.CTL"), "wb") as f:
-            f.write(b"alphanet %s/mail/out\n" % self.root.encode() + comments)
-        self.outbound = os.path.join(self.root, "mail", "out")
-        self.env = {"PATH": "/usr/bin:/bin"}
+# -- running them ------------------------------------------------------------
 
-    def fresh(self):
-        shutil.rmtree(self.outbound, ignore_errors=True)
+class Place:
+    """A folder for one set of runs: unix/ holds the Unix programs with
+    QUORLIX.CTL (its base out/), os2/ quorlix2 with its own (C:\\OUT, C: being
+    the folder c/), binkd's configuration (its base bout/)."""
+
+    def __init__(self, programs, comments=0):
+        self.root = tempfile.mkdtemp(prefix="quorlix-bench-")
+        os.chmod(self.root, 0o755)
+        self.unix = os.path.join(self.root, "unix")
+        self.os2 = os.path.join(self.root, "os2")
+        for folder in (self.unix, self.os2, os.path.join(self.root, "c"), os.path.join(self.root, "in")):
+            os.makedirs(folder)
+        self.out = os.path.join(self.root, "out")
+        self.os2_out = os.path.join(self.root, "c", "OUT")
+        self.binkd_out = os.path.join(self.root, "bout")
+        self.programs = {}
+        for name, path in programs.items():
+            if name.startswith("minimal"):
+                self.programs[name] = path
+            else:
+                self.programs[name] = os.path.join(self.os2 if name == "quorlix2" else self.unix, name)
+                shutil.copy(path, self.programs[name])
+        lines = COMMENT * comments
+        self.config = os.path.join(self.unix, "QUORLIX.CTL")
+        with open(self.config, "wb") as f:
+            f.write(b"alphanet %s\n" % self.out.encode() + lines)
+        with open(os.path.join(self.os2, "QUORLIX.CTL"), "wb") as f:
+            f.write(b"alphanet C:\\OUT\r\n" + lines)
+        self.binkd_config = os.path.join(self.root, "binkd.cfg")
+        with open(self.binkd_config, "w") as f:
+            f.write("domain fidonet %s 1\naddress 1:2/3@fidonet\nsysname bench\nsysop bench\n"
+                    "location bench\nnodeinfo 9600,TCP,BINKP\ninbound %s\ntemp-inbound %s\n"
+                    % (self.binkd_out, os.path.join(self.root, "in"), os.path.join(self.root, "in")))
+        self.env = standin.environment({"C": os.path.join(self.root, "c")})
+        self.env["PATH"] = "/usr/bin:/bin:/usr/sbin"
 
     def close(self):
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+class Subject:
+    """One program of a comparison: what it runs and the outbound it polls
+    in (outbound, flow)."""
+
+    def __init__(self, name, argv, outbound, flow, codes=(0,), outbound_there=False):
+        self.name, self.argv, self.outbound, self.flow = name, argv, outbound, flow
+        self.codes = codes                    # the exit codes of a run that did its job
+        self.outbound_there = outbound_there  # touch: makes no directory
+
+    def prepare(self, existing):
+        """The outbound as a new poll (no outbound) or an existing one (the
+        flow file there) finds it."""
+        if self.outbound is None:
+            return
+        if existing:
+            os.makedirs(os.path.dirname(self.flow), exist_ok=True)
+            if not os.path.exists(self.flow):
+                open(self.flow, "wb").close()
+        elif self.outbound_there:
+            os.makedirs(self.outbound, exist_ok=True)
+            if os.path.exists(self.flow):
+                os.unlink(self.flow)
+        else:
+            shutil.rmtree(self.outbound, ignore_errors=True)
+
+
 def spawned(argv, env, null):
-    """Starts argv by posix_spawn, standard input and output on /dev/null,
-    and waits for it (a blocking wait). Returns (seconds from the spawn to
-    reaping, exit code)."""
+    """Seconds from the spawn of argv to its reaping, and its exit code."""
     started = time.perf_counter()
-    pid = os.posix_spawn(argv[0], argv, env,
+    pid = os.posix_spawn(argv[0], argv, env, setsid=True,
                          file_actions=[(os.POSIX_SPAWN_DUP2, null, fd) for fd in (0, 1, 2)])
     _, status = os.waitpid(pid, 0)
     return time.perf_counter() - started, os.waitstatus_to_exitcode(status)
 
 
-def posix_poll_times(programs, samples):
-    """Median seconds of a poll (the flow file created) by each program and
-    of `true`, the runs interleaved."""
-    folder = PosixFolder(programs)
-    times = {name: [] for name in list(programs) + ["true"]}
-    true = shutil.which("true").encode()
+def timed(subjects, env, samples, existing=False):
+    """{name: [seconds]}: every subject once per round, in turn."""
+    times = {s.name: [] for s in subjects}
     null = os.open(os.devnull, os.O_RDWR)
     try:
         for _ in range(samples):
-            for name in programs:
-                folder.fresh()
-                elapsed, code = spawned(folder.argv[name], folder.env, null)
-                if code != 0:
-                    raise RuntimeError("%s ended with %d" % (name, code))
-                times[name].append(elapsed)
-            times["true"].append(spawned([true], folder.env, null)[0])
+            for s in subjects:
+                s.prepare(existing)
+                elapsed, code = spawned(s.argv, env, null)
+                if code not in s.codes:
+                    raise RuntimeError("%s ended with %d" % (s.name, code))
+                times[s.name].append(elapsed)
     finally:
         os.close(null)
-        folder.close()
-    return {name: statistics.median(values) for name, values in times.items()}
+    return times
 
 
-def posix_system_calls(program):
-    """{name: count} of the system calls of one quorlix poll and of `true`."""
-    strace = shutil.which("strace")
-    if not strace:
-        return None
-    folder = PosixFolder({"quorlix": program})
+def paired(times, name, reference):
+    return statistics.median(a / b for a, b in zip(times[name], times[reference]))
+
+
+def us(values):
+    return "%.0f us" % (statistics.median(values) * 1e6)
+
+
+def unix_subjects(place, names, emulator=None, minimal="minimal-x86_64"):
+    """The Subjects of a node poll: quorlix programs of names, minimal, and
+    (for the build machine's own) the references."""
+    run = [emulator, "-0"] if emulator else []
+    flow = os.path.join(place.out, NODE_FLOW)
+    found = []
+    for name in names:
+        if name not in place.programs:
+            continue
+        if name == "quorlix2":
+            found.append(Subject(name, [place.programs[name]] + POLL, place.os2_out,
+                                 os.path.join(place.os2_out, NODE_FLOW.upper())))
+        else:
+            program = place.programs[name]
+            found.append(Subject(name, run + ([program, program] if emulator else [program]) + POLL,
+                                 place.out, flow))
+    if minimal in place.programs:
+        program = place.programs[minimal]
+        argv = run + ([program, program] if emulator else [program])
+        found.append(Subject(minimal, argv + [place.config, place.out, flow], place.out, flow))
+    if emulator is None:
+        true = shutil.which("true")
+        found.append(Subject("true", [true], None, None))
+        binkd = shutil.which("binkd", path=place.env["PATH"])
+        if binkd:
+            found.append(Subject("binkd -n -P", [binkd, "-n", "-P", "1:105/42", place.binkd_config],
+                                 place.binkd_out, os.path.join(place.binkd_out, "0069002a.dlo"),
+                                 codes=(0, 1)))
+        found.append(Subject("touch", [shutil.which("touch"), flow], place.out, flow,
+                             outbound_there=True))
+    return [s for s in found if s.argv[0]]
+
+
+# -- the measurements --------------------------------------------------------
+
+def poll_rows(programs, emulators, samples, who):
+    """Rows of the node polls, new and existing, by who."""
+    rows = []
+    place = Place(programs)
     try:
-        counts = {}
-        for label, argv in (("poll", folder.argv["quorlix"]), ("true", [shutil.which("true").encode()])):
-            folder.fresh()
-            log = os.path.join(folder.root, "trace.txt")
-            null = os.open(os.devnull, os.O_RDWR)
-            try:
-                spawned([strace.encode(), b"-f", b"-o", log.encode()] + argv, folder.env, null)
-            finally:
-                os.close(null)
-            found = {}
-            with open(log, encoding="latin-1") as f:
-                for line in f:
-                    match = CALL.match(line)
-                    if match:
-                        found[match.group(1)] = found.get(match.group(1), 0) + 1
-            counts[label] = found
-        return counts
+        for existing in (False, True):
+            kind = "existing poll" if existing else "new poll"
+            subjects = unix_subjects(place, ["quorlix", "quorlix_libc", "quorlix2"])
+            times = timed(subjects, place.env, samples, existing)
+            refs = [s.name for s in subjects if s.name not in ("quorlix", "quorlix_libc", "quorlix2")]
+            for name in ("quorlix", "quorlix_libc", "quorlix2"):
+                if name not in times:
+                    continue
+                label = {"quorlix_libc": "quorlix over static glibc"}.get(name, name)
+                for ref in refs if name != "quorlix_libc" else [r for r in refs if r.startswith("minimal")]:
+                    ratio = paired(times, name, ref)
+                    aim = verdict(ratio, AIMS["quorlix"]) if name == "quorlix" and ref.startswith("minimal") else ""
+                    rows.append(("%s, %s, %s" % (label, kind, who), us(times[name]),
+                                 "%s: %s" % (ref.replace("-x86_64", ""), us(times[ref])),
+                                 ("x%.2f %s" % (ratio, aim)).rstrip()))
+            for processor, emulator in emulators.items():
+                subjects = unix_subjects(place, ["quorlix-" + processor], emulator, "minimal-" + processor)
+                if len(subjects) < 2:
+                    continue
+                times = timed(subjects, place.env, max(samples // 3, 10), existing)
+                name, ref = subjects[0].name, subjects[1].name
+                ratio = paired(times, name, ref)
+                rows.append(("%s under QEMU, %s, %s" % (name, kind, who), us(times[name]),
+                             "%s: %s" % (ref, us(times[ref])),
+                             "x%.2f %s" % (ratio, verdict(ratio, AIMS["cross"]))))
     finally:
-        folder.close()
+        place.close()
+    return rows
 
 
-def comment_cost(samples, posix, program2):
-    """{name: (one, many)}: median seconds of a poll with the one-line
-    QUORLIX.CTL and with the entry and 10,000 comment lines, the runs
-    interleaved: by quorlix (started as cron starts it, where built) and by
-    quorlix2 (on a pseudo-terminal)."""
-    folders = {}
-    null = os.open(os.devnull, os.O_RDWR)
+def comment_rows(programs, samples, who):
+    """Rows of the polls over QUORLIX.CTL files of 0, 10,000 and 100,000
+    comment lines."""
+    places = {n: Place(programs, n) for n in (0, 10000, 100000)}
+    rows = []
     try:
-        if posix:
-            folders["quorlix"] = [PosixFolder({"quorlix": posix}, c) for c in (b"", COMMENTS)]
-        folders["quorlix2"] = [Folder(program2, CONFIG + c) for c in (b"", COMMENTS)]
-        times = {name: ([], []) for name in folders}
-        for _ in range(samples):
-            for name, pair in folders.items():
-                for folder, found in zip(pair, times[name]):
-                    folder.fresh()
-                    if name == "quorlix":
-                        elapsed, code = spawned(folder.argv["quorlix"], folder.env, null)
-                    else:
-                        run = folder.run(folder.program, POLL, b"prog/quorlix2")
-                        elapsed, code = run.seconds, run.code
-                    if code != 0:
-                        raise RuntimeError("%s ended with %d" % (name, code))
-                    found.append(elapsed)
-        return {name: tuple(statistics.median(t) for t in pair) for name, pair in times.items()}
-    finally:
-        os.close(null)
-        for pair in folders.values():
-            for folder in pair:
-                folder.close()
-
-
-def posix_reads(program):
-    """read(2) calls of a quorlix poll (strace) with the one-line QUORLIX.CTL
-    and with the 10,000 comment lines, or None without strace."""
-    strace = shutil.which("strace")
-    if not strace:
-        return None
-    counts = []
-    for comments in (b"", COMMENTS):
-        folder = PosixFolder({"quorlix": program}, comments)
+        subjects = []
+        for lines, place in places.items():
+            for s in unix_subjects(place, ["quorlix", "quorlix2"]):
+                if s.name in ("quorlix", "quorlix2", "minimal-x86_64"):
+                    s.name = "%s %d" % (s.name, lines)
+                    subjects.append((s, place))
+        times = {}
+        null = os.open(os.devnull, os.O_RDWR)
         try:
-            log = os.path.join(folder.root, "trace.txt")
-            null = os.open(os.devnull, os.O_RDWR)
-            try:
-                spawned([strace.encode(), b"-o", log.encode()] + folder.argv["quorlix"], folder.env, null)
-            finally:
-                os.close(null)
-            with open(log, encoding="latin-1") as f:
-                counts.append(sum(1 for line in f if line.startswith("read(")))
+            for s, _ in subjects:
+                times[s.name] = []
+            for _ in range(samples):
+                for s, place in subjects:
+                    s.prepare(False)
+                    elapsed, code = spawned(s.argv, place.env, null)
+                    if code != 0:
+                        raise RuntimeError("%s ended with %d" % (s.name, code))
+                    times[s.name].append(elapsed)
         finally:
-            folder.close()
-    return counts
+            os.close(null)
+        for name in ("quorlix", "quorlix2"):
+            if name + " 0" not in times:
+                continue
+            ratio = paired(times, name + " 10000", name + " 0")
+            rows.append(("%s, 10,000 comment lines, %s" % (name, who), us(times[name + " 10000"]),
+                         "one line: %s" % us(times[name + " 0"]),
+                         "x%.2f %s" % (ratio, verdict(ratio, AIMS["comments"]))))
+            if "minimal-x86_64 100000" in times:
+                ratio = paired(times, name + " 100000", "minimal-x86_64 100000")
+                rows.append(("%s, 100,000 comment lines, %s" % (name, who), us(times[name + " 100000"]),
+                             "read loop: %s" % us(times["minimal-x86_64 100000"]),
+                             "x%.2f %s" % (ratio, verdict(ratio, AIMS["comments"]))))
+        if "minimal-x86_64 100000" in times:
+            rows.append(("bare read loop, 100,000 comment lines", us(times["minimal-x86_64 100000"]),
+                         "one line: %s" % us(times["minimal-x86_64 0"]),
+                         "x%.2f" % paired(times, "minimal-x86_64 100000", "minimal-x86_64 0")))
+    finally:
+        for place in places.values():
+            place.close()
+    return rows
 
 
-# -- DOSBox ----------------------------------------------------------------
+def point_rows(programs, samples):
+    """quorlix2's poll of a point whose directory holds 100,000 files
+    against one whose directory holds 10."""
+    if "quorlix2" not in programs:
+        return []
+    places, subjects = {}, []
+    try:
+        for files in POINT_FILES:
+            place = places[files] = Place({"quorlix2": programs["quorlix2"]})
+            point = os.path.join(place.os2_out, POINT_DIR.upper())
+            os.makedirs(point)
+            for number in range(files):
+                open(os.path.join(point, "%08X.PKT" % number), "wb").close()
+            subjects.append(Subject("%d files" % files, [place.programs["quorlix2"]] + POINT_POLL,
+                                    None, None))
+            subjects[-1].flow = os.path.join(point, POINT_FLOW.upper())
+        times = {s.name: [] for s in subjects}
+        null = os.open(os.devnull, os.O_RDWR)
+        try:
+            for _ in range(samples):
+                for s, place in zip(subjects, places.values()):
+                    if os.path.exists(s.flow):
+                        os.unlink(s.flow)
+                    elapsed, code = spawned(s.argv, place.env, null)
+                    if code != 0:
+                        raise RuntimeError("quorlix2 ended with %d" % code)
+                    times[s.name].append(elapsed)
+        finally:
+            os.close(null)
+        small, large = ("%d files" % n for n in POINT_FILES)
+        ratio = paired(times, large, small)
+        return [("quorlix2 poll, point of {:,} files".format(POINT_FILES[1]), us(times[large]),
+                 "%s: %s" % (small, us(times[small])),
+                 "x%.2f %s" % (ratio, verdict(ratio, AIMS["point"])))]
+    finally:
+        for place in places.values():
+            place.close()
+
+
+def traced(argv, env, folder):
+    """The system calls of one run of argv after its execve: [name(args) = result]."""
+    log = os.path.join(folder, "trace.txt")
+    null = os.open(os.devnull, os.O_RDWR)
+    try:
+        spawned([shutil.which("strace"), "-o", log] + argv, env, null)
+    finally:
+        os.close(null)
+    calls, started = [], False
+    with open(log, encoding="latin-1") as f:
+        for line in f:
+            match = CALL.match(line)
+            if match and (started or match.group(1) == "execve"):
+                started = True
+                calls.append(line.strip())
+    return calls
+
+
+def call_rows(programs, who):
+    """Rows of the system calls of a node poll and a point poll (both new)
+    by quorlix, in order."""
+    if not shutil.which("strace") or "quorlix" not in programs:
+        return [("system calls", "strace missing", "", "")]
+    rows, place = [], Place({"quorlix": programs["quorlix"]})
+    try:
+        for label, words in (("node poll", POLL), ("point poll", POINT_POLL)):
+            shutil.rmtree(place.out, ignore_errors=True)
+            calls = traced([place.programs["quorlix"]] + words, place.env, place.root)
+            between = [c for c in calls[1:] if not c.startswith(("exit(", "exit_group("))]
+            note = ""
+            if label == "node poll" and who != "root":
+                note = "aim at most %d: %s" % (AIMS["calls"], "met" if len(between) <= AIMS["calls"] else "MISSED")
+            rows.append(("quorlix system calls, %s (new), %s" % (label, who),
+                         "%d between execve and exit" % len(between), "", note))
+            rows += [("  " + c.replace(place.root, "$BENCH")[:100],) for c in calls]
+    finally:
+        place.close()
+    return rows
+
+
+def user_account():
+    for name in ("ftn", "nobody"):
+        try:
+            return pwd.getpwnam(name)
+        except KeyError:
+            continue
+    return None
+
+
+def as_user(account, function, *args):
+    """function(*args) in a child process running as account, its result
+    (rows) handed back as JSON; where this process is no root, here as it is."""
+    if os.geteuid() != 0:
+        return function(*args)
+    reader, writer = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        code = 1
+        try:
+            os.close(reader)
+            os.setgroups([])
+            os.setgid(account.pw_gid)
+            os.setuid(account.pw_uid)
+            tempfile.tempdir = None
+            with os.fdopen(writer, "w") as out:
+                json.dump(function(*args), out)
+            code = 0
+        except BaseException:
+            traceback.print_exc()
+        finally:
+            os._exit(code)
+    os.close(writer)
+    with os.fdopen(reader) as f:
+        data = f.read()
+    _, status = os.waitpid(pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise RuntimeError("the runs as %s failed" % account.pw_name)
+    return [tuple(row) for row in json.loads(data)]
+
+
+# -- DOSBox ------------------------------------------------------------------
 
 def collect_dos_suites():
     """Sets up every DOS end-to-end suite with sessions that record their
@@ -425,7 +519,7 @@ def collect_dos_suites():
     return classes, recorded
 
 
-def whole_dos_table():
+def dos_rows(com):
     classes, sessions = collect_dos_suites()
     try:
         empty = dosbox.empty_session().seconds
@@ -437,11 +531,30 @@ def whole_dos_table():
             suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(cls))
         with open(os.devnull, "w") as null:
             result = unittest.TextTestRunner(stream=null, verbosity=0).run(suite)
-        return DosTable(empty, whole, sum(len(s.runs) for s in sessions), len(sessions),
-                        result.testsRun, len(result.failures) + len(result.errors))
+        runs = sum(len(s.runs) for s in sessions)
+        failed = len(result.failures) + len(result.errors)
     finally:
         for session in sessions:
             session.close()
+    rows = [("DOSBox: all DOS e2e runs, one session", "%.2f s" % whole, "empty session: %.2f s" % empty,
+             "%d runs of %d suites; checks %d, failed %d" % (runs, len(sessions), result.testsRun, failed)),
+            ("DOSBox: time per run", "%.1f ms" % ((whole - empty) / max(1, runs) * 1e3),
+             "(session - empty) / runs", "")]
+    # The DOS program over comment lines: its 4 KB blocks, 10,000 lines.
+    per_run, polls = {}, 20
+    for lines in (0, 10000):
+        with dosbox.Session() as session:
+            session.install(com)
+            session.write(r"SUB\QUORLIX.CTL", b"alphanet C:\\OUT\r\n" + COMMENT * lines)
+            for _ in range(polls):
+                session.run(b"POLL crash 1:105/42")
+            per_run[lines] = (dosbox.run_in_one_session([session]).seconds - empty) / polls
+            if any(run.code != 0 for run in session.runs):
+                raise RuntimeError("QUORLIX.COM failed under DOSBox")
+    rows.append(("QUORLIX.COM under DOSBox, 10,000 comment lines", "%.1f ms" % (per_run[10000] * 1e3),
+                 "one line: %.1f ms" % (per_run[0] * 1e3),
+                 "x%.2f (4 KB blocks: no aim)" % (per_run[10000] / per_run[0])))
+    return rows
 
 
 def main():
@@ -450,96 +563,46 @@ def main():
     parser.add_argument("--samples", type=int, default=300)
     parser.add_argument("--skip-dosbox", action="store_true")
     args = parser.parse_args()
-    com = os.path.join(args.build, "QUORLIX.COM")
-    program = os.path.join(args.build, "quorlix2")
+    build = os.path.abspath(args.build)
+    com = os.path.join(build, "QUORLIX.COM")
 
     rows = []
     size = os.path.getsize(com)
     rows.append(("QUORLIX.COM size", "%d bytes" % size, "aim 4096 bytes",
-                 "%+d bytes" % (size - 4096)))
-    size = os.path.getsize(os.path.join(args.build, "QUORLIXW.EXE"))
+                 "%+d bytes: %s" % (size - 4096, "met" if size <= 4096 else "MISSED")))
+    size = os.path.getsize(os.path.join(build, "QUORLIXW.EXE"))
     rows.append(("QUORLIXW.EXE size", "%d bytes" % size, "aim 8192 bytes",
-                 "%+d bytes" % (size - 8192)))
+                 "%+d bytes: %s" % (size - 8192, "met" if size <= 8192 else "MISSED")))
+    for name in ["quorlix"] + ["quorlix-" + p for p in PROCESSORS]:
+        if os.path.exists(os.path.join(build, name)):
+            rows.append(("%s size" % name, "%d bytes" % os.path.getsize(os.path.join(build, name)),
+                         "", "no C library"))
 
-    poll, floor = poll_time(program, args.samples)
-    rows.append(("quorlix2 poll, median of %d" % args.samples, "%.0f us" % (poll * 1e6),
-                 "true: %.0f us" % (floor * 1e6), "x%.2f" % (poll / floor)))
-
-    calls = system_calls(program)
-    if calls:
-        mine, theirs = calls["poll"].calls, calls["true"].calls
-        rows.append(("system calls: file operations", str(sum(mine.file.values())),
-                     "true: %d" % sum(theirs.file.values()),
-                     " ".join("%s %d" % kv for kv in sorted(mine.file.items()))))
-        rows.append(("system calls: console writes", str(mine.console),
-                     "bytes shown: %d" % calls["poll"].shown, "exit %d" % calls["poll"].code))
-        rows.append(("system calls: start-up, memory, exit", str(sum(mine.other.values())),
-                     "true: %d" % sum(theirs.other.values()), ""))
-    else:
-        rows.append(("system calls", "strace missing", "", ""))
-
-    small, large = POINT_FILES
-    times = point_poll_times(program, args.samples)
-    rows.append(("quorlix2 poll, point of %d files, median of %d" % (small, args.samples),
-                 "%.0f us" % (times[small] * 1e6), "", ""))
-    rows.append(("quorlix2 poll, point of {:,} files, median of {}".format(large, args.samples),
-                 "%.0f us" % (times[large] * 1e6), "%d files: %.0f us" % (small, times[small] * 1e6),
-                 "x%.2f (aim x1.50)" % (times[large] / times[small])))
-    calls = point_system_calls(program)
-    if calls:
-        for files in POINT_FILES:
-            mine = calls[files].calls.file
-            rows.append(("system calls: file operations, point of {:,} files".format(files),
-                         str(sum(mine.values())), "getdents64: %d" % mine.get("getdents64", 0),
-                         "exit %d" % calls[files].code))
-
-    posix = os.path.join(args.build, "quorlix")
-    posix_libc = os.path.join(args.build, "platform", "posix", "quorlix_libc")
-    if os.path.exists(posix):
-        rows.append(("quorlix size", "%d bytes" % os.path.getsize(posix), "", "no C library"))
-        for processor in ("aarch64", "armhf", "i386", "riscv64"):
-            other = os.path.join(args.build, "quorlix-" + processor)
-            if os.path.exists(other):
-                rows.append(("quorlix-%s size" % processor, "%d bytes" % os.path.getsize(other),
-                             "", "no C library"))
-        programs = {"quorlix": posix}
-        if os.path.exists(posix_libc):
-            programs["quorlix_libc"] = posix_libc
-        times = posix_poll_times(programs, args.samples)
-        for name in programs:
-            what = "quorlix poll" if name == "quorlix" else "quorlix poll, static glibc"
-            rows.append(("%s, median of %d" % (what, args.samples), "%.0f us" % (times[name] * 1e6),
-                         "true: %.0f us" % (times["true"] * 1e6),
-                         "x%.2f" % (times[name] / times["true"])))
-        calls = posix_system_calls(posix)
-        if calls:
-            rows.append(("quorlix system calls", str(sum(calls["poll"].values())),
-                         "true: %d" % sum(calls["true"].values()),
-                         " ".join("%s %d" % kv for kv in sorted(calls["poll"].items()))))
-
-    has_posix = os.path.exists(posix)
-    for name, (one, many) in comment_cost(args.samples, posix if has_posix else None, program).items():
-        rows.append(("%s poll, 10,000 comment lines, median of %d" % (name, args.samples),
-                     "%.0f us" % (many * 1e6), "one line: %.0f us" % (one * 1e6),
-                     "x%.2f (aim x1.5)" % (many / one)))
-    reads = posix_reads(posix) if has_posix else None
-    if reads:
-        rows.append(("quorlix reads, 10,000 comment lines", str(reads[1]),
-                     "one line: %d" % reads[0], "read(2) calls, strace"))
+    staging = tempfile.mkdtemp(prefix="quorlix-bench-programs-")
+    try:
+        programs, emulators = stage(build, staging)
+        account = user_account()
+        who = account.pw_name if account and os.geteuid() == 0 else "user"
+        if os.geteuid() == 0:
+            rows += poll_rows(programs, emulators, args.samples, "root")
+        if account or os.geteuid() != 0:
+            rows += as_user(account, poll_rows, programs, emulators, args.samples, who)
+            rows += as_user(account, comment_rows, programs, args.samples, who)
+        rows += point_rows(programs, args.samples)
+        if os.geteuid() == 0:
+            rows += call_rows(programs, "root")
+        if account or os.geteuid() != 0:
+            rows += as_user(account, call_rows, programs, who)
+    finally:
+        shutil.rmtree(staging, ignore_errors=True)
 
     if not args.skip_dosbox:
         os.environ["QUORLIX_COM"] = com   # the suites' program
-        dos = whole_dos_table()
-        per_run = (dos.whole - dos.empty) / max(1, dos.runs)
-        rows.append(("DOSBox: all DOS e2e runs, one session", "%.2f s" % dos.whole,
-                     "empty session: %.2f s" % dos.empty,
-                     "%d runs of %d suites; checks %d, failed %d" % (
-                         dos.runs, dos.suites, dos.checks, dos.failed)))
-        rows.append(("DOSBox: time per run", "%.1f ms" % (per_run * 1e3),
-                     "(session - empty) / runs", ""))
+        rows += dos_rows(com)
 
-    widths = [max(len(r[i]) for r in rows + [("what", "measured", "reference", "")]) for i in range(3)]
+    # A row of one cell (a system call) stands on its own line.
     header = ("what", "measured", "reference", "note")
+    widths = [max(len(r[i]) for r in rows + [header] if len(r) > 1) for i in range(3)]
     for row in [header] + rows:
         print("  ".join(cell.ljust(widths[i]) if i < 3 else cell for i, cell in enumerate(row)).rstrip())
 

@@ -12,6 +12,8 @@ bool isIgnored(char first) {
     return first == '\n' || first == '\r' || first == ' ' || first == '%' ||
            first == ':' || first == ';' || first == '\0';
 }
+// The same bytes, for skipLines.
+const char ignoredFirstBytes[] = {'\n', '\r', ' ', '%', ':', ';', '\0'};
 
 // Copies the next run of non-white-space bytes from *p into field (size
 // bytes); a longer run keeps what fits. Leaves field alone if there is none.
@@ -77,6 +79,11 @@ void readConfiguration(const char* programDir, DomainTable* table) {
     // fills it.
     enum { lineStart, fileStart, longLine } at = fileStart;
     for (;;) {
+        // The ignored lines the next pieces would be, passed over at once
+        // where the port scans words.
+        if (port::skipByWords && at == lineStart) {
+            skipLines(file, pieceSize, ignoredFirstBytes, (int)sizeof ignoredFirstBytes);
+        }
         piece[pieceSize - 1] = '\1';
         if (!readTextLine(file, piece, pieceSize)) break;
         // A file saved as UTF-8 may begin with a byte order mark.

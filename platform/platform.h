@@ -85,6 +85,14 @@ FileHandle openTextFile(const char* path);
 // call as the end of file does. False at end of file before any character, and
 // on a read error.
 bool readTextLine(FileHandle file, char* buffer, QInt capacity);
+// Passes over the lines that follow in what was read already, while each
+// begins with one of the count bytes of firstBytes and is one that
+// readTextLine with capacity would deliver whole, ending in its LF: the
+// calls for those lines are made unneeded, the file is read on after them
+// as before. Makes no system call; where the next line is none of those,
+// or not all there, leaves it to readTextLine. Scans a word at a time: only
+// where port::skipByWords holds is it worth its code.
+void skipLines(FileHandle file, QInt capacity, const char* firstBytes, int count);
 void closeFile(FileHandle file);
 
 // Where files have owners (port::filesHaveOwners: Unix), called once with

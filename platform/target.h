@@ -49,6 +49,9 @@
 #define QUORLIX_FLOW_SUFFIX "lo"
 #define QUORLIX_FLAVOUR_LETTERS {'h', 'f', 'd', 'c'}
 #define QUORLIX_TRAILING_SEPARATORS true   // OUT\\ and OUT// name OUT
+// The scan for whole comment lines would cost QUORLIXW.EXE the rest of
+// what its size aim leaves (a 512-byte step of the file).
+#define QUORLIX_SKIP_BY_WORDS false
 
 #elif defined(QUORLIX_PORT_POSIX)
 // Unix: one separator, case-sensitive names. The base is used as written,
@@ -148,6 +151,13 @@
 #ifndef QUORLIX_READ_BY_WORDS
 #define QUORLIX_READ_BY_WORDS true
 #endif
+// skipByWords: the configuration reader passes over whole comment lines in
+// the read buffer with one scan a word at a time (skipLines) instead of
+// reading them piece by piece, a call for each. Only where the reader moves
+// words.
+#ifndef QUORLIX_SKIP_BY_WORDS
+#define QUORLIX_SKIP_BY_WORDS QUORLIX_READ_BY_WORDS
+#endif
 
 // filesHaveOwners: every file belongs to a user, and a run started by the
 // superuser must act for the outbound's owner (enterOutbound, platform.h).
@@ -181,6 +191,7 @@ constexpr const char* otherConfigName = QUORLIX_OTHER_CONFIG_NAME;
 constexpr int readBlockSize = QUORLIX_READ_BLOCK_SIZE;
 constexpr bool readByWords = QUORLIX_READ_BY_WORDS;
 constexpr bool filesHaveOwners = QUORLIX_FILES_HAVE_OWNERS;
+constexpr bool skipByWords = QUORLIX_SKIP_BY_WORDS && QUORLIX_READ_BY_WORDS;
 }  // namespace port
 
 #undef QUORLIX_SHORT_NAMES
@@ -198,5 +209,6 @@ constexpr bool filesHaveOwners = QUORLIX_FILES_HAVE_OWNERS;
 #undef QUORLIX_READ_BLOCK_SIZE
 #undef QUORLIX_READ_BY_WORDS
 #undef QUORLIX_FILES_HAVE_OWNERS
+#undef QUORLIX_SKIP_BY_WORDS
 
 #endif

@@ -195,6 +195,33 @@ TEST_F(Config, AtMost25Entries) {
     EXPECT_EQ(select(domainTable, "1:1/1@d25").outcome.exitCode, 97);
 }
 
+// Comment and blank lines of every kind and length the reader takes
+// whole, over several of its blocks, some lines across a block's end, with
+// entries between them; each read hands back what it is asked for, or a
+// few bytes less, so that the blocks end at other places.
+TEST_F(Config, CommentLinesOverManyBlocks) {
+    const char firsts[] = {';', '%', ':', ' ', '\n', '\0'};
+    for (long readLimit : {0L, (long)port::readBlockSize - 7}) {
+        SCOPED_TRACE(readLimit);
+        std::string content;
+        Rows rows;
+        for (int line = 0; content.size() < 3 * (size_t)port::readBlockSize + 500; ++line) {
+            char first = firsts[line % sizeof firsts];
+            content += first;
+            if (first != '\n') content += std::string(line * 7 % 250, 'c') + (line % 3 ? "\r\n" : "\n");
+            if (line % 97 == 0 && rows.size() < maxDomainEntries) {
+                std::string domain = "D" + std::to_string(rows.size());
+                content += domain + " C:\\O\r\n";
+                rows.push_back({domain, "C:\\O"});
+            }
+        }
+        fake::addFile(configPath, content);
+        fake::files[configPath].readLimit = readLimit;
+        fake::step([&] { readConfiguration(programDir.c_str(), &domainTable); });
+        EXPECT_EQ(table(), rows);
+    }
+}
+
 TEST_F(Config, EmptyTable) {
     readWith("; nothing\n");
     EXPECT_EQ(select(domainTable, "1:1/1").outcome.exitCode, 97);
