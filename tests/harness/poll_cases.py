@@ -236,9 +236,10 @@ CONFIG_CASES = [
     Case("secondary domain, abbreviated", [b"POLL", b"n", b"21:1/100@bet"],
          status_text(b"Normal (21:1/100.0@BET)") + created(BETA + b".015\\00010064.FLO"), 0,
          checks=[empty(BETA + b".015\\00010064.FLO"), made(BETA + b".015\\00010064.FLO")]),
-    Case("zone 0 takes the first entry", [b"POLL", b"n", b"0:1/100@betanet"],
-         status_text(b"Normal (0:1/100.0@BETANET)") + created(OUT + b"\\00010064.FLO"), 0,
-         checks=[empty(OUT + b"\\00010064.FLO"), made(OUT + b"\\00010064.FLO")]),
+    Case("a domain without a zone takes its entry, in its own zone",
+         [b"POLL", b"n", b"0:1/100@betanet"],
+         status_text(b"Normal (0:1/100.0@BETANET)") + created(BETA + b"\\00010064.FLO"), 0,
+         checks=[empty(BETA + b"\\00010064.FLO"), made(BETA + b"\\00010064.FLO")]),
     # Unix names are case-sensitive: the lower-case name is read where the
     # upper-case one is missing, never before it.
     Case("quorlix.ctl where QUORLIX.CTL is missing", NODE,
