@@ -25,6 +25,11 @@ constexpr int namePieceSize = 80;
 // finds no file, the directory is there and the create still fails: the
 // mailer may have taken a file another run made in between.
 constexpr int flowFileCreates = 3;
+// Times a run makes its outbound and point directories again after finding
+// one gone (a tosser or cleaner removes an empty point directory at any
+// moment) or failing to make one. Each time costs a few calls; a remover
+// must win every one of them to fail the run.
+constexpr int directoryRemakes = 16;
 // Entry lines of the configuration file taken into the domain table.
 constexpr int maxDomainEntries = 25;
 // Flavour (core/types.h) has four values, Hold 0 to Crash 3; the tables

@@ -51,6 +51,7 @@
 // not find 0069002A.PNT when it looks for 0069002a.pnt). Console lines end
 // in LF, as cron mails and log files expect.
 #define QUORLIX_SEPARATOR '/'
+#define QUORLIX_DRIVES false
 #define QUORLIX_UPPER_CASE_BASE false
 #define QUORLIX_POINT_SUFFIX ".pnt"
 #define QUORLIX_FLOW_SUFFIX "lo"
@@ -84,6 +85,11 @@
 // program's path, an outbound base); separator if there is none.
 #ifndef QUORLIX_OTHER_SEPARATOR
 #define QUORLIX_OTHER_SEPARATOR QUORLIX_SEPARATOR
+#endif
+// drives: a name may begin with a drive, "C:"; "C:" alone, or followed by a
+// name without a separator, is relative to that drive's current directory.
+#ifndef QUORLIX_DRIVES
+#define QUORLIX_DRIVES true
 #endif
 // upperCaseBase: the file system ignores case, and the base is upper-cased
 // as read; otherwise it is used as written.
@@ -151,6 +157,7 @@ namespace port {
 constexpr bool shortNames = QUORLIX_SHORT_NAMES;
 constexpr char separator = QUORLIX_SEPARATOR;
 constexpr char otherSeparator = QUORLIX_OTHER_SEPARATOR;
+constexpr bool drives = QUORLIX_DRIVES;
 constexpr bool upperCaseBase = QUORLIX_UPPER_CASE_BASE;
 constexpr const char* pointSuffix = QUORLIX_POINT_SUFFIX;
 constexpr const char* flowSuffix = QUORLIX_FLOW_SUFFIX;
@@ -168,6 +175,7 @@ static_assert(sizeof port::flavourLetters == limits::flavourCount, "one letter f
 #undef QUORLIX_SHORT_NAMES
 #undef QUORLIX_SEPARATOR
 #undef QUORLIX_OTHER_SEPARATOR
+#undef QUORLIX_DRIVES
 #undef QUORLIX_UPPER_CASE_BASE
 #undef QUORLIX_POINT_SUFFIX
 #undef QUORLIX_FLOW_SUFFIX
