@@ -42,6 +42,7 @@
 
 #elif defined(QUORLIX_PORT_WIN32)
 #define QUORLIX_OTHER_SEPARATOR '/'   // Win32 takes both in every name
+#define QUORLIX_BACKSLASH_QUOTES true   // as the Microsoft C run-time splits
 // NTFS ignores case, as OS/2 does: the base is upper-cased.
 
 #elif defined(QUORLIX_PORT_POSIX)
@@ -90,6 +91,16 @@
 // name without a separator, is relative to that drive's current directory.
 #ifndef QUORLIX_DRIVES
 #define QUORLIX_DRIVES true
+#endif
+// backslashQuotes: how the argument text is split into words. Blanks and
+// TABs separate them, and double quotes group blanks into a word and are
+// removed, as the C run-times of DOS and OS/2 did. With this set, the
+// Microsoft C run-time's rules for backslashes hold too: 2n backslashes
+// before a quote give n and the quote groups, 2n+1 give n and a literal
+// quote, and inside a quoted run "" gives a literal quote and the run goes
+// on (its rule since 2008); other backslashes are literal.
+#ifndef QUORLIX_BACKSLASH_QUOTES
+#define QUORLIX_BACKSLASH_QUOTES false
 #endif
 // upperCaseBase: the file system ignores case, and the base is upper-cased
 // as read; otherwise it is used as written.
@@ -158,6 +169,7 @@ constexpr bool shortNames = QUORLIX_SHORT_NAMES;
 constexpr char separator = QUORLIX_SEPARATOR;
 constexpr char otherSeparator = QUORLIX_OTHER_SEPARATOR;
 constexpr bool drives = QUORLIX_DRIVES;
+constexpr bool backslashQuotes = QUORLIX_BACKSLASH_QUOTES;
 constexpr bool upperCaseBase = QUORLIX_UPPER_CASE_BASE;
 constexpr const char* pointSuffix = QUORLIX_POINT_SUFFIX;
 constexpr const char* flowSuffix = QUORLIX_FLOW_SUFFIX;
@@ -176,6 +188,7 @@ static_assert(sizeof port::flavourLetters == limits::flavourCount, "one letter f
 #undef QUORLIX_SEPARATOR
 #undef QUORLIX_OTHER_SEPARATOR
 #undef QUORLIX_DRIVES
+#undef QUORLIX_BACKSLASH_QUOTES
 #undef QUORLIX_UPPER_CASE_BASE
 #undef QUORLIX_POINT_SUFFIX
 #undef QUORLIX_FLOW_SUFFIX

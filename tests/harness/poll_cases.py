@@ -121,6 +121,11 @@ class Case:
     ports: Sequence[Port] = PORTS
     program: Optional[ProgramFolder] = None
     dos: Optional[Outcome] = None
+    # The command line as typed where it is not the words with one blank
+    # between them (quoted words): the DOS family's programs are handed it
+    # and split it themselves, quorlix2 as its argument text, QUORLIXW.EXE
+    # in a line of a batch file that cmd.exe runs.
+    tail: Optional[bytes] = None
 
     def outcome(self, port):
         if port is DOS and self.dos is not None:
@@ -222,7 +227,8 @@ def command_line_cases(port):
     """The rows of tests/cases/command_line.txt that port is handed as
     words (only Unix hands over an empty word), run without a QUORLIX.CTL.
     QUORLIX.COM is typed them as a command tail (tests/e2e/dos)."""
-    return [Case(c.name, c.words, c.screen(port.bits), c.code(), config=None, ports=(port,))
+    return [Case(c.name, c.words, c.screen(port.bits), c.code(), config=None, ports=(port,),
+                 tail=None if port.unix or c.tail == b" ".join(c.words) else c.tail)
             for c in tables.command_line_cases()
             if port.unix or (c.tail is not None and (port.argument_limit is None or
                                                       len(b" ".join(c.words)) <= port.argument_limit))]

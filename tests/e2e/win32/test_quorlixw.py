@@ -149,7 +149,12 @@ class QuorlixW(unittest.TestCase):
             with self.subTest(c.name):
                 place = self.place()
                 where = place.prepare(c, install_program, by_windows_name)
-                if c.program and c.program.through_path:
+                if c.tail is not None:
+                    # Typed into a batch file, as a sysop quotes words.
+                    (place.folder / "RUN.CMD").write_bytes(
+                        b'@"' + windows_name(where / "QUORLIXW.EXE").encode() + b'" ' + c.tail + b"\r\n")
+                    run = wine(["cmd", "/c", "RUN.CMD"], cwd=place.folder)
+                elif c.program and c.program.through_path:
                     run = wine(["cmd", "/c", "QUORLIXW"] + c.words, cwd=place.folder,
                                env_extra={"WINEPATH": windows_name(where)})
                 else:
