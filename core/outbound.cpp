@@ -141,8 +141,9 @@ void createPollFile(const PollRequest& request, const SelectedOutbound& outbound
     // flow file that is there (the poll is made) from an entry it does not
     // report: a hidden or system file, or a directory, fails every create.
     // Another run may have made the file and the mailer taken it away again
-    // before the test: while its directory is there, the create is tried
-    // again, a few times. A directory taken away is made again.
+    // before the test, or a cleaner may have taken its directory: the
+    // create is tried again, its directories made again where they are
+    // gone, a bounded number of times.
     FileHandle file;
     for (int creates = 0;;) {
         file = createOutputFile(path);
@@ -152,10 +153,7 @@ void createPollFile(const PollRequest& request, const SelectedOutbound& outbound
             return;
         }
         if (++creates == limits::flowFileCreates) noPollFile(path);
-        if (directoryOf(path, nameStart)) continue;
-        --creates;
-        if (made.remakes++ == limits::directoryRemakes) noPollFile(path);
-        makeDirectories(path, made, 0);
+        if (!directoryOf(path, nameStart)) makeDirectories(path, made, 0);
     }
     printConsole(Console::report, MSG_POLL_CREATED, path);
     closeFile(file);

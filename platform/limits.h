@@ -21,14 +21,14 @@ constexpr int domainSize = 9;
 constexpr int configPieceSize = 250;
 // A formatted piece of an outbound name (".%03x", "%04x%04x.PNT").
 constexpr int namePieceSize = 80;
-// Creates of the flow file a run makes at most while the test before each
-// finds no file, the directory is there and the create still fails: the
-// mailer may have taken a file another run made in between.
-constexpr int flowFileCreates = 3;
-// Times a run makes its outbound and point directories again after finding
-// one gone (a tosser or cleaner removes an empty point directory at any
-// moment) or failing to make one. Each time costs a few calls; a remover
-// must win every one of them to fail the run.
+// Creates of the flow file a run makes at most while the test after each
+// finds no file: the mailer may have taken a file another run made in
+// between, or a cleaner the directory, which is then made again. Each try
+// costs a few calls; a hidden entry of that name fails them all.
+constexpr int flowFileCreates = 16;
+// Times a run makes its outbound and point directories again, from the
+// outermost, after one was not there when making it failed (another run
+// made it and a cleaner removed it, or its parent went).
 constexpr int directoryRemakes = 16;
 // Entry lines of the configuration file taken into the domain table.
 constexpr int maxDomainEntries = 25;
