@@ -65,16 +65,6 @@ void makeDirectories(char* path, Directories& made, int from) {
     }
 }
 
-// True when the directory of path, the part before nameStart (a
-// separator, then the file's name), is there.
-bool directoryOf(char* path, int nameStart) {
-    char separator = path[nameStart - 1];
-    path[nameStart - 1] = '\0';
-    bool there = entryExists(path, true);
-    path[nameStart - 1] = separator;
-    return there;
-}
-
 // DOS cuts a longer name to 8.3 without an error (OTHER.1000 becomes
 // OTHER.100, zone 256's directory), so the poll would land in another
 // outbound: a zone-extended name must already be a valid 8.3 name.
@@ -131,7 +121,6 @@ void createPollFile(const PollRequest& request, const SelectedOutbound& outbound
     }
     const char flavourLetter[2] = {port::flavourLetters[request.flavour & 3], '\0'};
     appendFilePiece(path, separator);
-    int nameStart = textLength(path);
     appendFilePiece(path, piece);
     appendFilePiece(path, flavourLetter);
     appendFilePiece(path, port::flowSuffix);
@@ -153,7 +142,7 @@ void createPollFile(const PollRequest& request, const SelectedOutbound& outbound
             return;
         }
         if (++creates == limits::flowFileCreates) noPollFile(path);
-        if (!directoryOf(path, nameStart)) makeDirectories(path, made, 0);
+        makeDirectories(path, made, 0);
     }
     printConsole(Console::report, MSG_POLL_CREATED, path);
     closeFile(file);
