@@ -422,21 +422,21 @@ class StaticProgram(Folders):
         # The standard descriptors tested, SIGPIPE ignored, the program's
         # file named; the banner, the status line, the configuration, two
         # directories made, the flow file and its message: each text in one
-        # write. With the first thing made the user is asked; root gives
-        # each to the owner of its parent directory, a directory through a
-        # descriptor of its own. Every name is looked up from the current
-        # directory (the *at calls).
+        # write. Each is made at once, never looked for first. With the
+        # first thing made the user is asked; root gives each to the owner
+        # of its parent directory, a directory through a descriptor of its
+        # own. Every name is looked up from the current directory (the *at
+        # calls).
         start = ["execve", "fcntl", "fcntl", "fcntl", "rt_sigaction", "readlinkat", "write",
                  "write", "openat", "fstat", "read", "close"]
         if os.geteuid() == 0:
             self.assertEqual(calls, start + [
-                "newfstatat", "mkdirat", "geteuid", "openat", "newfstatat", "fchown", "close",
-                "newfstatat", "mkdirat", "openat", "newfstatat", "fchown", "close",
-                "newfstatat", "openat", "newfstatat", "fchown", "write", "close", "exit_group"])
+                "mkdirat", "geteuid", "openat", "newfstatat", "fchown", "close",
+                "mkdirat", "openat", "newfstatat", "fchown", "close",
+                "openat", "newfstatat", "fchown", "write", "close", "exit_group"])
         else:
             self.assertEqual(calls, start + [
-                "newfstatat", "mkdirat", "geteuid", "newfstatat", "mkdirat", "newfstatat",
-                "openat", "write", "close", "exit_group"])
+                "mkdirat", "geteuid", "mkdirat", "openat", "write", "close", "exit_group"])
 
 
 def main():
