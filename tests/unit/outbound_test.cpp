@@ -224,8 +224,8 @@ TEST_F(Outbound, FlowFileMadeMeanwhileByAnotherRun) {
     const Case cases[] = {
         {"empty poll", false, false, "", 0, alreadyThere(dosFlow), 1},
         {"with data", false, false, "mail", 0, alreadyThere(dosFlow), 1},
-        {"hidden", false, true, "mail", 3, notCreated(dosFlow), 16},
-        {"a directory", true, false, "", 3, notCreated(dosFlow), 16},
+        {"hidden", false, true, "mail", 3, notCreated(dosFlow), 64},
+        {"a directory", true, false, "", 3, notCreated(dosFlow), 64},
     };
     const std::string flow = native(dosFlow);
     for (const Case& c : cases) {
@@ -244,7 +244,7 @@ TEST_F(Outbound, FlowFileMadeMeanwhileByAnotherRun) {
 }
 
 // A flow file that another run made just before our create may be taken
-// by the mailer before our test: the run creates it again, 16 creates in
+// by the mailer before our test: the run creates it again, 64 creates in
 // all, and never ends 3 for a poll it could still make. A directory taken
 // with it is made again.
 TEST_F(Outbound, FlowFileTakenByTheMailerMeanwhile) {
@@ -260,7 +260,7 @@ TEST_F(Outbound, FlowFileTakenByTheMailerMeanwhile) {
     const Case cases[] = {
         {"taken once", 1, false, 0, created(dosFlow), 2},
         {"taken twice", 2, false, 0, created(dosFlow), 3},
-        {"taken at every create", 16, false, 3, notCreated(dosFlow), 16},
+        {"taken at every create", 64, false, 3, notCreated(dosFlow), 64},
         {"taken with its directory", 1, true, 0, created(dosFlow), 2},
     };
     const std::string flow = native(dosFlow);
@@ -297,7 +297,7 @@ TEST_F(Outbound, DirectoryTakenAwayIsMadeAgain) {
         {"the point directory, every time", pnt, 1000, 3, notCreated(flow),
          [&] {
              std::vector<std::string> made;
-             for (int i = 0; i < 16; ++i) made.insert(made.end(), {out, pnt});
+             for (int i = 0; i < 64; ++i) made.insert(made.end(), {out, pnt});
              return made;
          }()},
     };
