@@ -12,30 +12,17 @@ import contextlib
 import subprocess
 import sys
 
-# Removes the file named by argv[1] over and over until its standard input
-# closes or a minute has passed; then prints how many times it found one.
-_TAKER = """
-import os, select, sys, time
-path, taken, end = sys.argv[1], 0, time.monotonic() + 60
-while time.monotonic() < end and not select.select([sys.stdin], [], [], 0)[0]:
-    try:
-        os.unlink(path)
-        taken += 1
-    except FileNotFoundError:
-        pass
-print(taken)
-"""
-
-
-# Removes the directory named by argv[1], when it is there and empty, every
-# millisecond until its standard input closes or a minute has passed; then
+# Removes the entry named by argv[1] (a file with argv[2] "file", else an
+# empty directory) whenever it is there, pausing argv[3] seconds between
+# tries, until its standard input closes or a minute has passed; then
 # prints how many times it removed one.
-_CLEANER = """
+_REMOVER = """
 import os, select, sys, time
-path, removed, end = sys.argv[1], 0, time.monotonic() + 60
-while time.monotonic() < end and not select.select([sys.stdin], [], [], 0.001)[0]:
+path, pause, removed, end = sys.argv[1], float(sys.argv[3]), 0, time.monotonic() + 60
+remove = os.unlink if sys.argv[2] == "file" else os.rmdir
+while time.monotonic() < end and not select.select([sys.stdin], [], [], pause)[0]:
     try:
-        os.rmdir(path)
+        remove(path)
         removed += 1
     except OSError:
         pass
@@ -44,9 +31,9 @@ print(removed)
 
 
 @contextlib.contextmanager
-def _running(script, path):
-    process = subprocess.Popen([sys.executable, "-c", script, str(path)], stdin=subprocess.PIPE,
-                               stdout=subprocess.PIPE)
+def _removing(path, kind, pause):
+    process = subprocess.Popen([sys.executable, "-c", _REMOVER, str(path), kind, str(pause)],
+                               stdin=subprocess.PIPE, stdout=subprocess.PIPE)
     count = []
     try:
         yield count
@@ -59,11 +46,11 @@ def taking(path):
     """While the block runs, another process removes the file at path
     whenever it is there. Yields a list that holds, after the block, how
     many files it removed."""
-    return _running(_TAKER, path)
+    return _removing(path, "file", 0)
 
 
 def cleaning(path):
     """While the block runs, another process removes the directory at path
     whenever it is there and empty, every millisecond. Yields a list that
     holds, after the block, how many directories it removed."""
-    return _running(_CLEANER, path)
+    return _removing(path, "directory", 0.001)
