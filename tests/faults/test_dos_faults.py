@@ -203,7 +203,7 @@ class DosStorm(unittest.TestCase):
         self.assertEqual([(r.output, r.code) for r in runs if (r.output, r.code) not in ends], [])
         self.assertGreater(taken[0], 0)
         self.assertGreater(cleaned[0], 0)
-        print("DOS storm: %d runs, %d flow files taken, %d point directories removed"
+        print("storm: %d runs, %d flow files taken, %d point directories removed"
               % (len(runs), taken[0], cleaned[0]))
 
 

@@ -200,6 +200,8 @@ class PosixFaults(unittest.TestCase):
         # the mailer and the cleaner did take polls and directories meanwhile
         self.assertGreater(taken[0], 0)
         self.assertGreater(cleaned[0], 0)
+        print("storm: %d runs, %d flow files taken, %d point directories removed"
+              % (len(outcomes), taken[0], cleaned[0]))
 
     def test_configuration_files_of_any_bytes(self):
         for c in cases.config_cases():

@@ -205,6 +205,8 @@ class QuorlixW(unittest.TestCase):
         # the mailer and the cleaner did take polls and directories meanwhile
         self.assertGreater(taken[0], 0)
         self.assertGreater(cleaned[0], 0)
+        print("storm: %d runs, %d flow files taken, %d point directories removed"
+              % (len(outcomes), taken[0], cleaned[0]))
 
 
 class GuideBatchFile(unittest.TestCase):
