@@ -107,22 +107,32 @@ void readConfiguration(const char* programDir, DomainTable* table) {
 }
 
 SelectedOutbound selectOutbound(const DomainTable& table, const NodeAddress& address) {
-    // An address without a zone takes the first entry (an empty base when
-    // the file has none). An empty domain abbreviates every domain, so an
-    // address with a zone and no domain takes the first entry as well.
-    const DomainEntry* entry = &table.entries[0];
-    if (address.zone != 0) {
+    // Completed as binkd completes an address: a domain names its entry,
+    // whatever the zone, and an address without a zone is in that entry's
+    // own zone; a zone without a domain is in the entry whose default zone
+    // it is, else in the first.
+    QInt zone = address.zone;
+    const DomainEntry* first = &table.entries[0];
+    const DomainEntry* entry = nullptr;
+    if (address.domain[0]) {
         entry = findDomain(table, address.domain);
-        if (!entry) {
-            writeConsole(Console::failure, MSG_DOMAIN_NOT_FOUND);
-            exitProgram(exitUnknownDomain);
+    } else if (zone == 0) {
+        // Neither: the first entry's base (an empty one when the file has
+        // no entry).
+        return {table.entryCount ? first->outbound : "", true};
+    } else {
+        for (QInt i = 0; i < table.entryCount && !entry; ++i) {
+            if (table.entries[i].defaultZone == zone) entry = &table.entries[i];
         }
-    } else if (table.entryCount == 0) {
-        return {"", true};
+        if (!entry && table.entryCount) entry = first;
+    }
+    if (!entry) {
+        writeConsole(Console::failure, MSG_DOMAIN_NOT_FOUND);
+        exitProgram(exitUnknownDomain);
     }
     // The directory of an entry's default zone is its base, as binkd reads
     // it; without one, the first entry's base holds every zone.
-    QInt zone = entry->defaultZone;
-    bool inBase = zone ? address.zone == zone || address.zone == 0 : entry == &table.entries[0];
+    QInt own = entry->defaultZone;
+    bool inBase = zone == 0 || (own ? zone == own : entry == first);
     return {entry->outbound, inBase};
 }

@@ -11,9 +11,12 @@
 // missing file. Ends the run with 1 when the file cannot be opened.
 void readConfiguration(const char* programDir, DomainTable* table);
 // The outbound base for address, taken from table, or ends the run with 97.
-// The result points into table. The zone lies in the base itself when it is
-// the entry's default zone or 0, or, for an entry without one, when the
-// entry is the first.
+// A domain selects the first entry it abbreviates, or none (97); a zone
+// without a domain the first entry whose default zone it is, else the first
+// entry (97 when the table is empty); neither, the first entry. The result
+// points into table. The zone lies in the base itself when it is 0 or the
+// entry's default zone, or, for an entry without one, when the entry is the
+// first.
 SelectedOutbound selectOutbound(const DomainTable& table, const NodeAddress& address);
 
 #endif

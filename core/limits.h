@@ -22,10 +22,17 @@ constexpr int domainSize = 9;
 constexpr int configPieceSize = 250;
 // A formatted piece of an outbound name (".%03x", "%04x%04x.PNT").
 constexpr int namePieceSize = 80;
-// Creates of the flow file a run makes at most while the test before each
-// finds no file, the directory is there and the create still fails: the
-// mailer may have taken a file another run made in between.
-constexpr int flowFileCreates = 3;
+// Creates of the flow file a run makes at most while the test after each
+// finds no file: the mailer may have taken a file another run made in
+// between, or a cleaner the directory, which is then made again. Each try
+// costs a few calls; a hidden entry of that name fails them all. Thirty
+// runs at once under Wine beside a mailer and a cleaner that never rest
+// took more than 16 tries now and then.
+constexpr int flowFileCreates = 64;
+// Times a run makes its outbound and point directories again, from the
+// outermost, after one was not there when making it failed (another run
+// made it and a cleaner removed it, or its parent went).
+constexpr int directoryRemakes = 64;
 // Entry lines of the configuration file taken into the domain table.
 constexpr int maxDomainEntries = 25;
 // Flavour (core/types.h) has four values, Hold 0 to Crash 3; the tables

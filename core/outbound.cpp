@@ -29,24 +29,40 @@ void appendDirectoryPiece(char* path, const char* piece) {
 void appendFilePiece(char* path, const char* piece) {
     if (!appendText(path, pathSize, piece)) noPollFile(path);
 }
+// Where the names of the outbound directory and the point directory end in
+// the path, outermost first, and how often the run made them again.
+struct Directories {
+    int ends[2];
+    int count;
+    int remakes;
+};
 
-void ensureDirectory(const char* path) {
-    if (entryExists(path, true)) return;
-    if (makeDirectory(path)) return;
-    // Another run (or the mailer) may have made it between the test and
-    // our attempt: that is no failure.
-    if (entryExists(path, true)) return;
-    noDirectory(path);
+// True when the directory whose name ends at end in path is there: made
+// now, or found when making it fails (another run, or the mailer, may make
+// it at the same moment). path is left as it was.
+bool haveDirectory(char* path, int end) {
+    char kept = path[end];
+    path[end] = '\0';
+    bool there = makeDirectory(path) || entryExists(path, true);
+    path[end] = kept;
+    return there;
 }
 
-// True when the directory of path, the part before nameStart (a
-// separator, then the file's name), is there.
-bool directoryOf(char* path, int nameStart) {
-    char separator = path[nameStart - 1];
-    path[nameStart - 1] = '\0';
-    bool there = entryExists(path, true);
-    path[nameStart - 1] = separator;
-    return there;
+// Makes the directories of path from the one numbered from on, where they
+// are missing. One that is not there when making it fails may have been
+// taken away after another run made it, or its parent may have gone: they
+// are made again from the outermost, up to limits::directoryRemakes times
+// in a run. The outermost one's parent is the sysop's: when that one
+// cannot be made, or after the last time, the run ends with 2.
+void makeDirectories(char* path, Directories& made, int from) {
+    for (int i = from; i < made.count; ++i) {
+        if (haveDirectory(path, made.ends[i])) continue;
+        if (i == 0 || made.remakes++ == limits::directoryRemakes) {
+            path[made.ends[i]] = '\0';
+            noDirectory(path);
+        }
+        i = -1;
+    }
 }
 
 // DOS cuts a longer name to 8.3 without an error (OTHER.1000 becomes
@@ -73,50 +89,63 @@ void createPollFile(const PollRequest& request, const SelectedOutbound& outbound
 
     copyText(path, pathSize, outbound.outboundBase);
     int length = textLength(path);
-    while (length > 0 && isSeparator(path[length - 1])) {
-        path[--length] = '\0';
+    int stem = length;
+    while (stem > 0 && isSeparator(path[stem - 1])) {
+        path[--stem] = '\0';
         if (!port::trailingSeparators) break;
     }
+    // Nothing, or a drive alone, names the directory the run started in (or
+    // the drive's current one): no poll is made there. A root's own zone
+    // lies in the root itself.
+    bool bare = stem == 0 || (port::drives && stem == 2 && path[1] == ':');
 
     if (!outbound.zoneInBase) {
         formatText(piece, pieceSize, ".%03x", address.zone);
         appendDirectoryPiece(path, piece);
         if (port::shortNames && !isShortName(path)) noDirectory(path);
     }
-    ensureDirectory(path);
+    if (bare && !(outbound.zoneInBase && stem < length)) noDirectory(path);
+
+    Directories made;
+    made.ends[0] = textLength(path);
+    made.count = 1;
+    made.remakes = 0;
+    makeDirectories(path, made, 0);
 
     if (address.point != 0) {
         appendDirectoryPiece(path, separator);
         formatText(piece, pieceSize, "%04x%04x%s", address.net, address.node, port::pointSuffix);
         appendDirectoryPiece(path, piece);
-        ensureDirectory(path);
+        made.ends[made.count++] = textLength(path);
+        makeDirectories(path, made, 1);
         formatText(piece, pieceSize, "0000%04x.", address.point);
     } else {
         formatText(piece, pieceSize, "%04x%04x.", address.net, address.node);
     }
     const char flavourLetter[2] = {port::flavourLetters[request.flavour & 3], '\0'};
     appendFilePiece(path, separator);
-    int nameStart = textLength(path);
     appendFilePiece(path, piece);
     appendFilePiece(path, flavourLetter);
     appendFilePiece(path, port::flowSuffix);
 
-    // Another run may make the flow file between our test and our create:
-    // the poll is there, which is all this run asks. The mailer may take
-    // that file away again before our next test: then, while the directory
-    // is there, the create is tried again, a few times. Nothing is ever
-    // replaced: a hidden or system file, or a directory of that name, is
-    // never seen by the test and fails every create.
-    FileHandle file = nullptr;
-    for (int creates = 0; !file && !entryExists(path, false); ++creates) {
-        if (creates == limits::flowFileCreates || (creates > 0 && !directoryOf(path, nameStart))) {
-            noPollFile(path);
-        }
+    // The create comes before any test: it fails on any entry of that
+    // name, which nothing here ever replaces. Only then the test tells a
+    // flow file that is there (the poll is made) from an entry it does not
+    // report: a hidden or system file, or a directory, fails every create.
+    // Another run may have made the file and the mailer taken it away again
+    // before the test, or a cleaner may have taken its directory: the
+    // create is tried again, its directories made again where they are
+    // gone, a bounded number of times.
+    FileHandle file;
+    for (int creates = 0;;) {
         file = createOutputFile(path);
-    }
-    if (!file) {
-        printConsole(Console::report, MSG_POLL_EXISTS, path);
-        return;
+        if (file) break;
+        if (entryExists(path, false)) {
+            printConsole(Console::report, MSG_POLL_EXISTS, path);
+            return;
+        }
+        if (++creates == limits::flowFileCreates) noPollFile(path);
+        makeDirectories(path, made, 0);
     }
     printConsole(Console::report, MSG_POLL_CREATED, path);
     closeFile(file);

@@ -13,8 +13,8 @@
 ; other zone in the base with the zone as a hexadecimal extension:
 ; 1:105/42@fidonet in C:\MAIL\OUTBOUND.001.
 ;
-; First entry: the primary network, also for addresses without a
-; zone and for addresses without a domain.
+; First entry: the primary network, for addresses without a domain
+; unless their zone is another entry's default zone.
 fidonet   C:\MAIL\OUTBOUND  2
 ;
 ; 21:1/100@othernet is polled in C:\MAIL\OTHERNET, 22:1/1@othernet

@@ -24,13 +24,42 @@ int argumentsFromText(ArgumentVector& vector, char* text, const char* programFil
     char** entries = vector.entries;
     int count = 0;
     entries[count++] = first(programFile);
+    // Each word is moved down in place over what the rules take out of it
+    // (quotes, backslashes), so it never grows past where it was.
     for (char* p = text;;) {
         while (*p == ' ' || *p == '\t') ++p;
         if (!*p || count > ArgumentVector::maxWords) break;
-        entries[count++] = p;
-        while (*p && *p != ' ' && *p != '\t') ++p;
-        if (!*p) break;
-        *p++ = '\0';
+        char* word = p;
+        entries[count++] = word;
+        bool quoted = false;
+        for (;;) {
+            int backslashes = 0;
+            if (port::backslashQuotes) {
+                while (*p == '\\') ++p, ++backslashes;
+            }
+            bool copy = true;
+            if (*p == '"') {
+                if (!(backslashes & 1)) {
+                    // Inside a quoted run, "" is one literal quote (the
+                    // Microsoft rule); otherwise a quote only groups.
+                    if (port::backslashQuotes && quoted && p[1] == '"') {
+                        ++p;
+                    } else {
+                        copy = false;
+                        quoted = !quoted;
+                    }
+                }
+                backslashes /= 2;
+            }
+            for (; backslashes > 0; --backslashes) *word++ = '\\';
+            if (!*p || (!quoted && (*p == ' ' || *p == '\t'))) break;
+            if (copy) *word++ = *p;
+            ++p;
+        }
+        bool end = !*p;
+        *word = '\0';
+        if (end) break;
+        ++p;
     }
     entries[count] = nullptr;
     return count;

@@ -22,8 +22,10 @@ struct ArgumentVector {
 };
 
 // Fills vector with the words of text, split in place on blanks and TABs
-// (quotes are ordinary characters); text must be NUL-terminated. Returns
-// argc: the program's file and the words.
+// outside double quotes, which group and are removed (on Windows with the
+// Microsoft C run-time's rules for backslashes before them: target.h,
+// backslashQuotes); text must be NUL-terminated. Returns argc: the
+// program's file and the words.
 int argumentsFromText(ArgumentVector& vector, char* text, const char* programFile);
 // The same with words[1] to words[count - 1] as they stand, empty ones too;
 // words[0], the name the program was started by, gives way to programFile.

@@ -52,6 +52,7 @@
 // The scan for whole comment lines would cost QUORLIXW.EXE the rest of
 // what its size aim leaves (a 512-byte step of the file).
 #define QUORLIX_SKIP_BY_WORDS false
+#define QUORLIX_BACKSLASH_QUOTES true   // as the Microsoft C run-time splits
 
 #elif defined(QUORLIX_PORT_POSIX)
 // Unix: one separator, case-sensitive names. The base is used as written,
@@ -60,6 +61,7 @@
 // not find 0069002A.PNT when it looks for 0069002a.pnt). Console lines end
 // in LF, as cron mails and log files expect.
 #define QUORLIX_SEPARATOR '/'
+#define QUORLIX_DRIVES false
 #define QUORLIX_UPPER_CASE_BASE false
 #define QUORLIX_POINT_SUFFIX ".pnt"
 #define QUORLIX_FLOW_SUFFIX "lo"
@@ -99,6 +101,21 @@
 // program's path, an outbound base); separator if there is none.
 #ifndef QUORLIX_OTHER_SEPARATOR
 #define QUORLIX_OTHER_SEPARATOR QUORLIX_SEPARATOR
+#endif
+// drives: a name may begin with a drive, "C:"; "C:" alone, or followed by a
+// name without a separator, is relative to that drive's current directory.
+#ifndef QUORLIX_DRIVES
+#define QUORLIX_DRIVES true
+#endif
+// backslashQuotes: how the argument text is split into words. Blanks and
+// TABs separate them, and double quotes group blanks into a word and are
+// removed, as the C run-times of DOS and OS/2 did. With this set, the
+// Microsoft C run-time's rules for backslashes hold too: 2n backslashes
+// before a quote give n and the quote groups, 2n+1 give n and a literal
+// quote, and inside a quoted run "" gives a literal quote and the run goes
+// on (its rule since 2008); other backslashes are literal.
+#ifndef QUORLIX_BACKSLASH_QUOTES
+#define QUORLIX_BACKSLASH_QUOTES false
 #endif
 // upperCaseBase: the file system ignores case, and the base is upper-cased
 // as read; otherwise it is used as written.
@@ -180,6 +197,8 @@ constexpr bool shortNames = QUORLIX_SHORT_NAMES;
 constexpr char separator = QUORLIX_SEPARATOR;
 constexpr char otherSeparator = QUORLIX_OTHER_SEPARATOR;
 constexpr bool trailingSeparators = QUORLIX_TRAILING_SEPARATORS;
+constexpr bool drives = QUORLIX_DRIVES;
+constexpr bool backslashQuotes = QUORLIX_BACKSLASH_QUOTES;
 constexpr bool upperCaseBase = QUORLIX_UPPER_CASE_BASE;
 constexpr const char* pointSuffix = QUORLIX_POINT_SUFFIX;
 constexpr const char* flowSuffix = QUORLIX_FLOW_SUFFIX;
@@ -198,6 +217,8 @@ constexpr bool skipByWords = QUORLIX_SKIP_BY_WORDS && QUORLIX_READ_BY_WORDS;
 #undef QUORLIX_SEPARATOR
 #undef QUORLIX_OTHER_SEPARATOR
 #undef QUORLIX_TRAILING_SEPARATORS
+#undef QUORLIX_DRIVES
+#undef QUORLIX_BACKSLASH_QUOTES
 #undef QUORLIX_UPPER_CASE_BASE
 #undef QUORLIX_POINT_SUFFIX
 #undef QUORLIX_FLOW_SUFFIX

@@ -19,8 +19,8 @@
 ; hexadecimal extension: 1:105/42@fidonet in /var/spool/ftn/outb.001,
 ; where binkd looks for zone 1.
 ;
-; First entry: the primary network, also for addresses without a zone
-; and for addresses without a domain.
+; First entry: the primary network, for addresses without a domain
+; unless their zone is another entry's default zone.
 fidonet   /var/spool/ftn/outb      2
 ;
 ; Another network, with its own outbound and binkd's line

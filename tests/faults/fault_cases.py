@@ -214,17 +214,19 @@ class ArgumentCase:
     code: int
 
 
-def argument_cases():
+def argument_cases(quotes=False):
     """Every byte value but NUL, blank and TAB (the word separators of both
     programs' command lines), with no QUORLIX.CTL beside the program:
-    nothing can be written."""
+    nothing can be written. quotes: the program splits its command line
+    itself, and a double quote there groups words and is removed."""
     cases = []
     for b in range(1, 256):
         byte = bytes([b])
         if byte in b" \t":
             continue
+        domain = b"" if quotes and byte == b'"' else upper(byte)
         cases.append(ArgumentCase(None, [b"POLL", b"c", b"1:2/3@" + byte],
-                                  status(b"Crash", 1, 2, 3, 0, upper(byte)) + NO_CONFIG, 1))
+                                  status(b"Crash", 1, 2, 3, 0, domain) + NO_CONFIG, 1))
         # Every word the same byte: only p and P are the action, and then
         # the flavour word p is no keyword and becomes an illegal address.
         cases.append(ArgumentCase(None, [byte] * 3, ILLEGAL_ADDRESS if byte in b"pP" else USAGE,

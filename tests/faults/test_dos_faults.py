@@ -13,9 +13,10 @@ import os
 import unittest
 
 import fault_cases as cases
-from harness import built
+from harness import built, mailer
 from harness.dosbox import Session
-from harness.texts import BANNER, NO_CONFIG, ILLEGAL_ADDRESS, USAGE, status
+from harness.texts import (BANNER, NO_CONFIG, ILLEGAL_ADDRESS, USAGE, already_there, created,
+                           status)
 from harness.tree import snapshot
 
 MARKS = {"r": "+r", "h": "+h", "s": "+s"}
@@ -133,10 +134,11 @@ class DosBadInput(unittest.TestCase):
         # than DOS's 126 bytes; no QUORLIX.CTL beside this program.
         s.install(com, r"BARE\QUORLIX.COM")
         node = status(b"Crash", 1, 2, 3, 0) + NO_CONFIG
-        cls.tails = [Tail(tail_of(c.words), c.screen, c.code) for c in cases.argument_cases()
+        cls.tails = [Tail(tail_of(c.words), c.screen, c.code) for c in cases.argument_cases(quotes=True)
                      if not UNCARRIED & set(b"".join(c.words))]
         cls.tails += [Tail(*fields) for fields in [
-            (b'POLL c 1:2/3@"x"', status(b"Crash", 1, 2, 3, 0, b'"X"') + NO_CONFIG, 1),
+            # Double quotes group and are removed.
+            (b'POLL c 1:2/3@"x"', status(b"Crash", 1, 2, 3, 0, b"X") + NO_CONFIG, 1),
             (b"POLL c 1:2/3 " + b"x" * 113, node, 1),                       # 126 bytes
             (b"POLL c 1:2/3@" + b"\xff" * 113, ILLEGAL_ADDRESS, 98),
             # DOS keeps 126 bytes of a longer line: the flavour and the
@@ -171,6 +173,38 @@ class DosBadInput(unittest.TestCase):
                 expected += [c.folder.decode() + "/OUT", c.folder.decode() + "/OUT/00020003.CLO"]
         self.assertEqual(made, sorted(expected))
         self.assertEqual({k: after[k] for k in self.before}, self.before)
+
+
+# Runs of one session polling one point while the host's mailer takes the
+# flow file and a cleaner the point directory.
+STORM_RUNS = 200
+
+
+class DosStorm(unittest.TestCase):
+    """DOS runs one program at a time; here the host's mailer and cleaner
+    are the others. A run whose point directory was taken away makes it
+    again, and every run ends 0, having made the poll or found it."""
+
+    def test_every_run_makes_the_poll_or_finds_it(self):
+        with Session() as s:
+            s.install(built.program("QUORLIX_COM", "build/QUORLIX.COM"), r"PROG\QUORLIX.COM")
+            s.write(r"PROG\QUORLIX.CTL", b"alphanet C:\\MAIL\\OUT\r\n")
+            s.mkdir(r"MAIL\OUT")
+            runs = [s.run(b"POLL c 1:105/42.7", program=b"C:\\PROG\\QUORLIX.COM")
+                    for _ in range(STORM_RUNS)]
+            # DOSBox makes the names upper case on the host.
+            point = os.path.join(s.host("MAIL\\OUT"), "0069002A.PNT")
+            with mailer.taking(os.path.join(point, "00000007.CLO")) as taken, \
+                    mailer.cleaning(point) as cleaned:
+                s.execute()
+        flow = b"C:\\MAIL\\OUT\\0069002a.PNT\\00000007.CLO"
+        head = BANNER + status(b"Crash", 1, 105, 42, 7)
+        ends = [(head + created(flow), 0), (head + already_there(flow), 0)]
+        self.assertEqual([(r.output, r.code) for r in runs if (r.output, r.code) not in ends], [])
+        self.assertGreater(taken[0], 0)
+        self.assertGreater(cleaned[0], 0)
+        print("storm: %d runs, %d flow files taken, %d point directories removed"
+              % (len(runs), taken[0], cleaned[0]))
 
 
 if __name__ == "__main__":

@@ -146,24 +146,32 @@ class Os2Faults(unittest.TestCase):
 
     def test_storm_while_the_mailer_takes_the_flow_file(self):
         # A file another run made may be gone again when a run looks for
-        # it after its own create failed: that run creates it anew.
+        # it after its own create failed: that run creates it anew. A
+        # cleaner removes the point directory whenever it is empty: a run
+        # makes it again.
         folder = self.folder()
         with open(os.path.join(folder, "prog", "QUORLIX.CTL"), "wb") as f:
             f.write(b"alphanet C:\\MAIL\\OUT\r\n")
         os.makedirs(os.path.join(folder, "c", "MAIL", "OUT"))
-        path = b"C:\\MAIL\\OUT\\0069002a.CLO"
-        head = BANNER + status(b"Crash", 1, 105, 42, 0)
+        path = b"C:\\MAIL\\OUT\\0069002a.PNT\\00000007.CLO"
+        point = os.path.join(folder, "c", "MAIL", "OUT", "0069002a.PNT")
+        head = BANNER + status(b"Crash", 1, 105, 42, 7)
         outcomes = []
-        with mailer.taking(os.path.join(folder, "c", "MAIL", "OUT", "0069002a.CLO")) as taken:
+        with mailer.taking(os.path.join(point, "00000007.CLO")) as taken, \
+                mailer.cleaning(point) as cleaned:
             for _ in range(cases.TAKEN_GROUPS):
                 runs = terminal.run_together(
                     program_of(folder), folder,
-                    [Start(b"prog/quorlix2", [b"POLL", b"c", b"1:105/42"])] * cases.TAKEN_GROUP_RUNS,
+                    [Start(b"prog/quorlix2", [b"POLL", b"c", b"1:105/42.7"])] * cases.TAKEN_GROUP_RUNS,
                     self.env(folder))
                 outcomes += [(run.screen, run.code) for run in runs]
         self.assertEqual([o for o in outcomes
                           if o not in ((head + created(path), 0), (head + already_there(path), 0))], [])
-        self.assertGreater(taken[0], 0)   # the mailer did take polls meanwhile
+        # the mailer and the cleaner did take polls and directories meanwhile
+        self.assertGreater(taken[0], 0)
+        self.assertGreater(cleaned[0], 0)
+        print("storm: %d runs, %d flow files taken, %d point directories removed"
+              % (len(outcomes), taken[0], cleaned[0]))
 
     def test_configuration_files_of_any_bytes(self):
         for c in cases.config_cases():
@@ -186,7 +194,7 @@ class Os2Faults(unittest.TestCase):
                 self.assertEqual({k: after[k] for k in before}, before)
 
     def test_arguments_of_any_length_and_byte(self):
-        all_cases = cases.argument_cases() + cases.long_argument_cases()
+        all_cases = cases.argument_cases(quotes=True) + cases.long_argument_cases()
         folder = self.folder()
         # A configuration in the current folder must never be taken for the
         # missing one beside the program.

@@ -180,23 +180,30 @@ class PosixFaults(unittest.TestCase):
 
     def test_storm_while_the_mailer_takes_the_flow_file(self):
         # A file another run made may be gone again when a run looks for
-        # it after its own create failed: that run creates it anew.
+        # it after its own create failed: that run creates it anew. A
+        # cleaner removes the point directory whenever it is empty: a run
+        # makes it again.
         folder = self.folder()
         mail = os.path.join(folder, "c", "MAIL")
         self.write_config(folder, b"alphanet %s/OUT\n" % mail.encode())
-        flow = os.path.join(mail, "OUT", "0069002a.clo")
-        os.makedirs(os.path.dirname(flow))
-        head = unix(texts.BANNER + texts.status(b"Crash", 1, 105, 42, 0))
+        point = os.path.join(mail, "OUT", "0069002a.pnt")
+        flow = os.path.join(point, "00000007.clo")
+        os.makedirs(os.path.dirname(point))
+        head = unix(texts.BANNER + texts.status(b"Crash", 1, 105, 42, 7))
         made = (head + unix(texts.created(flow.encode())), 0)
         found = (head + unix(texts.already_there(flow.encode())), 0)
         outcomes = []
-        with mailer.taking(flow) as taken:
+        with mailer.taking(flow) as taken, mailer.cleaning(point) as cleaned:
             for _ in range(cases.TAKEN_GROUPS):
-                runs = self.run_together(folder, [Start(b"prog/quorlix", [b"POLL", b"c", b"1:105/42"])]
+                runs = self.run_together(folder, [Start(b"prog/quorlix", [b"POLL", b"c", b"1:105/42.7"])]
                                          * cases.TAKEN_GROUP_RUNS)
                 outcomes += [(run.stdout, run.code) for run in runs]
         self.assertEqual([o for o in outcomes if o not in (made, found)], [])
-        self.assertGreater(taken[0], 0)   # the mailer did take polls meanwhile
+        # the mailer and the cleaner did take polls and directories meanwhile
+        self.assertGreater(taken[0], 0)
+        self.assertGreater(cleaned[0], 0)
+        print("storm: %d runs, %d flow files taken, %d point directories removed"
+              % (len(outcomes), taken[0], cleaned[0]))
 
     def test_configuration_files_of_any_bytes(self):
         for c in cases.config_cases():

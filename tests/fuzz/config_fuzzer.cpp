@@ -96,7 +96,7 @@ Selected selectWith(const DomainTable& table, QInt zone, const std::string& doma
 }
 
 void checkSelection(const DomainTable& read, const Table& table, QInt zone, const std::string& domain) {
-    int index = zone == 0 ? 0 : model::findEntry(table, domain);
+    int index = model::selectEntry(table, zone, domain);
     Selected chosen = selectWith(read, zone, domain);
     if (chosen.selected != (index >= 0)) fake::fault("selectOutbound chose where the model did not, or back");
     if (!chosen.selected) return;

@@ -127,6 +127,11 @@ class Case:
     ports: Sequence[Port] = PORTS
     program: Optional[ProgramFolder] = None
     dos: Optional[Outcome] = None
+    # The command line as typed where it is not the words with one blank
+    # between them (quoted words): the DOS family's programs are handed it
+    # and split it themselves, quorlix2 as its argument text, QUORLIXW.EXE
+    # in a line of a batch file that cmd.exe runs.
+    tail: Optional[bytes] = None
 
     def outcome(self, port):
         if port is DOS and self.dos is not None:
@@ -228,7 +233,8 @@ def command_line_cases(port):
     """The rows of tests/cases/command_line.txt that port is handed as
     words (only Unix hands over an empty word), run without a QUORLIX.CTL.
     QUORLIX.COM is typed them as a command tail (tests/e2e/dos)."""
-    return [Case(c.name, c.words, c.screen(port.bits), c.code(), config=None, ports=(port,))
+    return [Case(c.name, c.words, c.screen(port.bits), c.code(), config=None, ports=(port,),
+                 tail=None if port.unix or c.tail == b" ".join(c.words) else c.tail)
             for c in tables.command_line_cases()
             if port.unix or (c.tail is not None and (port.argument_limit is None or
                                                       len(b" ".join(c.words)) <= port.argument_limit))]
@@ -242,9 +248,10 @@ CONFIG_CASES = [
     Case("secondary domain, abbreviated", [b"POLL", b"n", b"21:1/100@bet"],
          status_text(b"Normal (21:1/100.0@BET)") + created(BETA + b".015\\00010064.FLO"), 0,
          checks=[empty(BETA + b".015\\00010064.FLO"), made(BETA + b".015\\00010064.FLO")]),
-    Case("zone 0 takes the first entry", [b"POLL", b"n", b"0:1/100@betanet"],
-         status_text(b"Normal (0:1/100.0@BETANET)") + created(OUT + b"\\00010064.FLO"), 0,
-         checks=[empty(OUT + b"\\00010064.FLO"), made(OUT + b"\\00010064.FLO")]),
+    Case("a domain without a zone takes its entry, in its own zone",
+         [b"POLL", b"n", b"0:1/100@betanet"],
+         status_text(b"Normal (0:1/100.0@BETANET)") + created(BETA + b"\\00010064.FLO"), 0,
+         checks=[empty(BETA + b"\\00010064.FLO"), made(BETA + b"\\00010064.FLO")]),
     # Unix names are case-sensitive: the lower-case name is read where the
     # upper-case one is missing, never before it.
     Case("quorlix.ctl where QUORLIX.CTL is missing", NODE,

@@ -130,12 +130,12 @@ class ConfigurationPoll:
         shown = texts.status(b"Crash", *self.zone_net_node_point(bits), self.domain())
         if self.made:
             return shown + texts.created(self.made)
-        if self.refused:
+        if self.refused is not None:
             return shown + texts.no_directory(self.refused)
         return shown + texts.UNKNOWN_DOMAIN
 
     def code(self):
-        return 0 if self.made else 2 if self.refused else 97
+        return 0 if self.made else 2 if self.refused is not None else 97
 
     def runs_on(self, bits):
         return self.bits in (None, bits)

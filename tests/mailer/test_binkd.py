@@ -63,6 +63,12 @@ CASES = [
          "1:105/42@fidonet"),
     case("direct node, other domain", "direct", "21:1/100@othernet", r"OTHER\00010064.DLO",
          "21:1/100@othernet"),
+    # Completed as binkd completes an address: the zone that only the
+    # second entry declares, a domain without a zone.
+    case("crash node, the other domain's zone", "crash", "21:1/101", r"OTHER\00010065.CLO",
+         "21:1/101@othernet"),
+    case("crash node, a domain without a zone", "crash", "1/102@othernet", r"OTHER\00010066.CLO",
+         "21:1/102@othernet"),
     case("hold node", "hold", "2:105/42", r"OUT\0069002a.HLO", "2:105/42@fidonet"),
     case("crash point", "crash", "2:105/42.7", r"OUT\0069002a.PNT\00000007.CLO",
          "2:105/42.7@fidonet"),
@@ -85,6 +91,10 @@ POSIX_CASES = [
          "21:1/100@othernet"),
     case("normal point, other domain", "normal", "21:1/100.3@othernet",
          "OTHER/00010064.pnt/00000003.flo", "21:1/100.3@othernet", removed=True),
+    case("crash node, the other domain's zone", "crash", "21:1/101", "OTHER/00010065.clo",
+         "21:1/101@othernet"),
+    case("crash node, a domain without a zone", "crash", "1/102@othernet", "OTHER/00010066.clo",
+         "21:1/102@othernet"),
     case("hold node", "hold", "2:105/42", "OUT/0069002a.hlo", "2:105/42@fidonet"),
     case("hold point", "hold", "2:105/42.7", "OUT/0069002a.pnt/00000007.hlo",
          "2:105/42.7@fidonet"),

@@ -78,9 +78,19 @@ int findEntry(const std::vector<Entry>& table, const std::string& domain) {
     return -1;
 }
 
+int selectEntry(const std::vector<Entry>& table, int zone, const std::string& domain) {
+    if (!domain.empty()) return findEntry(table, domain);
+    if (zone == 0) return 0;
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (table[i].zone == zone) return (int)i;
+    }
+    return table.empty() ? -1 : 0;
+}
+
 bool zoneInBase(const std::vector<Entry>& table, int index, int zone) {
+    if (zone == 0) return true;
     if (index >= (int)table.size() || table[index].zone == 0) return index == 0;
-    return zone == table[index].zone || zone == 0;
+    return zone == table[index].zone;
 }
 
 }  // namespace model

@@ -35,6 +35,12 @@ std::vector<Entry> readTable(const std::string& content, long failAt, bool baseA
 // The entry that findDomain selects for domain: its index, or -1.
 int findEntry(const std::vector<Entry>& table, const std::string& domain);
 
+// The entry that selectOutbound selects for an address of this zone and
+// domain, as binkd completes an address: the domain's entry; without a
+// domain, the first entry whose default zone it is, else the first (0 also
+// for an empty table when the zone is 0); -1 for none.
+int selectEntry(const std::vector<Entry>& table, int zone, const std::string& domain);
+
 // Whether an address of this zone that selected table entry index goes into
 // that entry's base itself (no zone extension).
 bool zoneInBase(const std::vector<Entry>& table, int index, int zone);

@@ -95,8 +95,11 @@ TEST_F(Config, ExampleFileAndSelection) {
         {"21:1/1@betanet", "C:\\MAIL\\BETA\\", false},
         {"21:1/1@bet", "C:\\MAIL\\BETA\\", false},
         {"21:1/1", "C:\\MAIL\\OUTBOUND", true},
-        {"0:1/1@gammanet", "C:\\MAIL\\OUTBOUND", true},
-        {"1/1@deltanet", "C:\\MAIL\\OUTBOUND", true},
+        // A domain without a zone: that entry's base, as its own zone; an
+        // unknown one is no domain of the table, whatever the zone.
+        {"0:1/1@gammanet", "D:\\GAMMA\\OUT", true},
+        {"1/1@bet", "C:\\MAIL\\BETA\\", true},
+        {"1/1@deltanet", "", false},
         {"3:1/1@gamma", "D:\\GAMMA\\OUT", false},
         {"5:1/1@deltanet", "", false},
         {"21:1/1@betanetx", "", false},

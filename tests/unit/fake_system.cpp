@@ -19,6 +19,7 @@ std::vector<std::string> madeMeanwhile;
 Entry madeMeanwhileAs;
 std::map<std::string, int> takenMeanwhile;
 bool takenWithDirectory = false;
+std::map<std::string, int> removedMeanwhile;
 std::jmp_buf exitJump;
 bool exitArmed = false;
 int exitCode = 0;
@@ -45,6 +46,18 @@ bool directoryExists(const std::string& path) {
     if (isRoot(path)) return true;
     auto it = files.find(path);
     return it != files.end() && it->second.directory;
+}
+
+// The cleaner of removedMeanwhile, before a call that makes path.
+void removeParentOf(const std::string& path) {
+    std::string parent = parentOf(path);
+    auto removal = removedMeanwhile.find(parent);
+    if (removal == removedMeanwhile.end() || removal->second == 0 || !directoryExists(parent)) return;
+    for (const auto& file : files) {
+        if (parentOf(file.first) == parent && file.first != parent) return;   // not empty
+    }
+    --removal->second;
+    files.erase(parent);
 }
 
 Handle& handleFor(SysFile file) {
@@ -75,6 +88,7 @@ void reset() {
     madeMeanwhileAs = Entry();
     takenMeanwhile.clear();
     takenWithDirectory = false;
+    removedMeanwhile.clear();
     exitArmed = false;
     exitCode = 0;
 }
@@ -154,6 +168,7 @@ bool entryExists(const char* path, bool matchDirectories) {
 
 bool makeDirectory(const char* path) {
     checkPath("mkdir", path);
+    removeParentOf(path);
     if (std::find(madeMeanwhile.begin(), madeMeanwhile.end(), path) != madeMeanwhile.end()) {
         files[path].directory = true;
         return false;
@@ -165,6 +180,7 @@ bool makeDirectory(const char* path) {
 
 bool sysCreateNew(const char* path, SysFile* file) {
     checkPath("create", path);
+    removeParentOf(path);
     auto taken = takenMeanwhile.find(path);
     if (taken != takenMeanwhile.end() && taken->second > 0) {
         --taken->second;

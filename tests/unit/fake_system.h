@@ -42,6 +42,9 @@ extern Entry madeMeanwhileAs;
 // removes the directory the file was in.
 extern std::map<std::string, int> takenMeanwhile;
 extern bool takenWithDirectory;
+// Directories that a cleaner removes, while they are empty, just before
+// each of our next n calls that make something in them (path: n).
+extern std::map<std::string, int> removedMeanwhile;
 
 // exitProgram lands here through longjmp, with exitCode set, while exitArmed
 // is true; with it false an exit is a misuse.

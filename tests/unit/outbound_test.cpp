@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 const bool dos = QUORLIX_INT_BITS == 16;
 const std::string program = native("C:\\QX\\QUORLIX.COM");
 
@@ -88,13 +90,21 @@ TEST_F(Outbound, WorkedExamples) {
         ASSERT_TRUE(fake::files.count(native(c.flowFile)));
         EXPECT_EQ(entry(c.flowFile).content, "");
 
-        // The second run finds it and leaves it alone.
+        // The second run finds it and leaves it alone: each make and the
+        // create fail, and only then a test finds what is there.
         entry(c.flowFile).content = "mail to send";
         out = poll(c.flavour, c.primary ? c.address : c.address + "@other");
         EXPECT_EQ(out.exitCode, 0);
         EXPECT_EQ(tail(out), alreadyThere(c.flowFile));
         EXPECT_EQ(entry(c.flowFile).content, "mail to send");
-        EXPECT_TRUE(mkdirs().empty());
+        std::vector<std::string> tries;
+        for (const std::string& directory : c.directories) {
+            tries.push_back("mkdir " + native(directory));
+            tries.push_back("find " + native(directory));
+        }
+        tries.push_back("create " + native(c.flowFile));
+        tries.push_back("find " + native(c.flowFile));
+        EXPECT_EQ(std::vector<std::string>(fake::calls.end() - tries.size(), fake::calls.end()), tries);
     }
 }
 
@@ -112,15 +122,25 @@ TEST_F(Outbound, FlavourLetters) {
     }
 }
 
+// A base that leaves nothing but a drive, or nothing, before the zone's
+// extension names the directory the run started in: refused before
+// anything is made. A root keeps its own zone in the root.
 TEST_F(Outbound, BaseForms) {
     struct Case {
-        std::string config, address, flowFile;
+        std::string config, address, flowFile;   // flowFile "refused X": exit 2 for X
     };
     const Case cases[] = {
         {"p C:\\\n", "1:1/2", "C:\\00010002.CLO"},                       // drive root loses its backslash
-        {"p C:\\X\nq C:\\\n", "3:1/2@q", "C:.003\\00010002.CLO"},
-        {"\t\n", "1:1/2", "\\00010002.CLO"},                               // empty base, first domain
-        {"p C:\\X\nq\n", "21:1/2@q", ".015\\00010002.CLO"},                // empty base, other domain
+        {"p C:\\X\nq C:\\ 3\n", "3:1/2@q", "C:\\00010002.CLO"},           // a root's own zone
+        {"p \\\n", "1:1/2", "\\00010002.CLO"},
+        {"p C:\\X\nq C:\\\n", "3:1/2@q", posix ? "C:.003\\00010002.CLO" : "refused C:.003"},
+        {"p C:\\X\nq \\\n", "3:1/2@q", "refused .003"},
+        {"p C:\n", "1:1/2", posix ? "C:\\00010002.CLO" : "refused C:"},   // a drive alone
+        {"p C:\\X\nq C:\n", "3:1/2@q", posix ? "C:.003\\00010002.CLO" : "refused C:.003"},
+        {"\t\n", "1:1/2", "refused "},                                     // empty base, first domain
+        {"p C:\\X\nq\n", "21:1/2@q", "refused .015"},                      // empty base, other domain
+        {"p C:\\X\nq\n", "1/2@q", "refused "},                             // its own zone
+        {"p C:\\X\nq\0C:\\MAIL\n"s, "21:1/2@q", "refused .015"},           // a base cut off by a NUL
         // Windows takes off every separator at its end, the others one.
         {"p C:\\MAIL\\\\\n", "1:1/2", win32 ? "C:\\MAIL\\00010002.CLO" : "C:\\MAIL\\\\00010002.CLO"},
         // Unix and Windows: the base as written; elsewhere upper-cased.
@@ -130,9 +150,14 @@ TEST_F(Outbound, BaseForms) {
         SCOPED_TRACE(c.config);
         SetUp();
         addDirectory("C:.003");
-        addDirectory(".015");
         useConfig(c.config);
         fake::Outcome out = poll("c", c.address);
+        if (c.flowFile.rfind("refused ", 0) == 0) {
+            EXPECT_EQ(out.exitCode, 2);
+            EXPECT_EQ(tail(out), noDirectory(c.flowFile.substr(8)));
+            EXPECT_TRUE(mkdirs().empty());
+            continue;
+        }
         EXPECT_EQ(tail(out), created(c.flowFile));
     }
 }
@@ -183,10 +208,10 @@ TEST_F(Outbound, DirectoryMadeMeanwhileByAnotherRun) {
     EXPECT_EQ(tail(out), created("C:\\MAIL\\OUT\\00010002.PNT\\00000003.CLO"));
 }
 
-// Another run creates the flow file between our existence test and our
-// create: the poll is there, so the run ends as for an existing file. What
-// the other side made is never touched; a hidden one, or a directory, is
-// never seen, and every one of the three creates fails.
+// Another run creates the flow file just before our create: the poll is
+// there, so the run ends as for an existing file. What the other side made
+// is never touched; a hidden one, or a directory, is never seen, and every
+// one of its creates fails.
 TEST_F(Outbound, FlowFileMadeMeanwhileByAnotherRun) {
     struct Case {
         const char* name;
@@ -200,8 +225,8 @@ TEST_F(Outbound, FlowFileMadeMeanwhileByAnotherRun) {
     const Case cases[] = {
         {"empty poll", false, false, "", 0, alreadyThere(dosFlow), 1},
         {"with data", false, false, "mail", 0, alreadyThere(dosFlow), 1},
-        {"hidden", false, true, "mail", 3, notCreated(dosFlow), 3},
-        {"a directory", true, false, "", 3, notCreated(dosFlow), 3},
+        {"hidden", false, true, "mail", 3, notCreated(dosFlow), 64},
+        {"a directory", true, false, "", 3, notCreated(dosFlow), 64},
     };
     const std::string flow = native(dosFlow);
     for (const Case& c : cases) {
@@ -219,10 +244,10 @@ TEST_F(Outbound, FlowFileMadeMeanwhileByAnotherRun) {
     }
 }
 
-// A flow file that another run made between our test and our create may
-// be taken by the mailer before our next test: the run creates it again
-// while its directory is there, three creates in all, and never ends 3 for
-// a poll it could still make.
+// A flow file that another run made just before our create may be taken
+// by the mailer before our test: the run creates it again, 64 creates in
+// all, and never ends 3 for a poll it could still make. A directory taken
+// with it is made again.
 TEST_F(Outbound, FlowFileTakenByTheMailerMeanwhile) {
     struct Case {
         const char* name;
@@ -236,8 +261,8 @@ TEST_F(Outbound, FlowFileTakenByTheMailerMeanwhile) {
     const Case cases[] = {
         {"taken once", 1, false, 0, created(dosFlow), 2},
         {"taken twice", 2, false, 0, created(dosFlow), 3},
-        {"taken at every create", 3, false, 3, notCreated(dosFlow), 3},
-        {"taken with its directory", 1, true, 3, notCreated(dosFlow), 1},
+        {"taken at every create", 64, false, 3, notCreated(dosFlow), 64},
+        {"taken with its directory", 1, true, 0, created(dosFlow), 2},
     };
     const std::string flow = native(dosFlow);
     for (const Case& c : cases) {
@@ -260,12 +285,46 @@ TEST_F(Outbound, EnteredBeforeItIsLookedAt) {
     poll("c", "21:1/100.3@other");
     std::vector<std::string> firstTwo(fake::calls.begin() + 1, fake::calls.begin() + 3);
     if (port::filesHaveOwners) {
-        EXPECT_EQ(firstTwo, nativeAll({"enter D:\\MAIL\\OTHER", "find D:\\MAIL\\OTHER.015"}));
-    } else {
-        EXPECT_EQ(firstTwo, nativeAll({"find D:\\MAIL\\OTHER.015", "mkdir D:\\MAIL\\OTHER.015"}));
+        EXPECT_EQ(firstTwo, nativeAll({"enter D:\\MAIL\\OTHER", "mkdir D:\\MAIL\\OTHER.015"}));
     }
     EXPECT_EQ(std::count(fake::calls.begin(), fake::calls.end(), native("enter D:\\MAIL\\OTHER")),
               port::filesHaveOwners ? 1 : 0);
+}
+
+// A cleaner removes an empty directory between our making it and our
+// making something in it: it is made again, from the outermost, and the
+// poll is made. One that is taken away every time ends the run after a
+// bounded number of tries.
+TEST_F(Outbound, DirectoryTakenAwayIsMadeAgain) {
+    struct Case {
+        const char* name;
+        std::string directory;   // taken away
+        int times;
+        int exitCode;
+        std::string message;
+        std::vector<std::string> made;
+    };
+    const std::string out = "C:\\MAIL\\OUT", pnt = out + "\\00010002.PNT", flow = pnt + "\\00000003.CLO";
+    const Case cases[] = {
+        {"the point directory, before the flow file", pnt, 1, 0, created(flow), {out, pnt, out, pnt}},
+        {"the outbound, before the point directory", out, 1, 0, created(flow), {out, pnt, out, pnt}},
+        {"the point directory, every time", pnt, 1000, 3, notCreated(flow),
+         [&] {
+             std::vector<std::string> made;
+             for (int i = 0; i < 64; ++i) made.insert(made.end(), {out, pnt});
+             return made;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        fake::removedMeanwhile[native(c.directory)] = c.times;
+        fake::Outcome result = poll("c", "1:1/2.3");
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(tail(result), c.message);
+        EXPECT_EQ(mkdirs(), nativeAll(c.made));
+        EXPECT_EQ(fake::files.count(native(flow)), c.exitCode == 0 ? 1u : 0u);
+    }
 }
 
 TEST_F(Outbound, DirectoriesStayAfterLaterFailure) {
@@ -273,7 +332,10 @@ TEST_F(Outbound, DirectoriesStayAfterLaterFailure) {
     entry("C:\\MAIL\\OUT\\00010002.PNT").hidden = true;
     fake::Outcome out = poll("c", "1:1/2.3");
     EXPECT_EQ(out.exitCode, 2);
-    EXPECT_EQ(mkdirs(), nativeAll({"C:\\MAIL\\OUT", "C:\\MAIL\\OUT\\00010002.PNT"}));
+    EXPECT_EQ(tail(out), noDirectory("C:\\MAIL\\OUT\\00010002.PNT"));
+    std::vector<std::string> made = mkdirs();
+    EXPECT_EQ(std::vector<std::string>(made.begin(), made.begin() + 2),
+              nativeAll({"C:\\MAIL\\OUT", "C:\\MAIL\\OUT\\00010002.PNT"}));
     EXPECT_TRUE(fake::files.at(native("C:\\MAIL\\OUT")).directory);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/start.h"
+#include "platform/target.h"
 #include "tests/cases/tables.h"
 #include "tests/unit/fake_system.h"
 #include "tests/unit/test_support.h"
@@ -60,8 +61,6 @@ TEST(Start, TextSplitOnBlanksAndTabsAfterTheProgramFile) {
     } cases[] = {
         {" POLL crash 2:240/5@fido", file, {file, "POLL", "crash", "2:240/5@fido"}},
         {"POLL\th  \t 1:2/3 ", file, {file, "POLL", "h", "1:2/3"}},
-        // quotes are ordinary characters
-        {"\"POLL crash\" x", file, {file, "\"POLL", "crash\"", "x"}},
         {"   ", file, {file}},
         {"", file, {file}},
         // a file that cannot be named stays null
@@ -74,6 +73,35 @@ TEST(Start, TextSplitOnBlanksAndTabsAfterTheProgramFile) {
          }()},
     };
     for (const Case& c : cases) EXPECT_EQ(fromText(c.text, c.programFile), c.words) << c.text;
+}
+
+// Double quotes group blanks into a word and are removed, as the C
+// run-times of DOS and OS/2 did; Windows adds the Microsoft C run-time's
+// backslash rules and its "" inside a quoted run.
+TEST(Start, QuotedWords) {
+    struct Case {
+        std::string text;
+        Words plain, microsoft;   // the words after the program file
+    } cases[] = {
+        {"POLL crash \"1:105/42\"", {"POLL", "crash", "1:105/42"}, {"POLL", "crash", "1:105/42"}},
+        {"\"POLL\" \"c\" \"21:1/100@oth\"", {"POLL", "c", "21:1/100@oth"}, {"POLL", "c", "21:1/100@oth"}},
+        {"\"a b\"\tc\" d\"e", {"a b", "c de"}, {"a b", "c de"}},
+        {"x \"\" y", {"x", "", "y"}, {"x", "", "y"}},
+        {"\"open to the end", {"open to the end"}, {"open to the end"}},
+        {"a\\b \\\\", {"a\\b", "\\\\"}, {"a\\b", "\\\\"}},       // no quote after them: literal
+        {"a\\\"b c\"", {"a\\b c"}, {"a\"b", "c"}},                // one: a literal quote
+        {"a\\\\\"b c\"", {"a\\\\b c"}, {"a\\b c"}},                // two: one, and the quote groups
+        {"a\\\\\\\"b", {"a\\\\\\b"}, {"a\\\"b"}},                  // three: one and a literal quote
+        {"\"a\"\"b\" c", {"ab", "c"}, {"a\"b", "c"}},                      // "" inside a quoted run
+        {"a\"\"b c", {"ab", "c"}, {"ab", "c"}},                       // "" outside one
+        {"\"C:\\Program Files\\\" x", {"C:\\Program Files\\", "x"}, {"C:\\Program Files\" x"}},
+    };
+    for (const Case& c : cases) {
+        Words words{file};
+        const Words& rest = port::backslashQuotes ? c.microsoft : c.plain;
+        words.insert(words.end(), rest.begin(), rest.end());
+        EXPECT_EQ(fromText(c.text, file), words) << c.text;
+    }
 }
 
 // The command tails of tests/cases/command_line.txt split into the words of

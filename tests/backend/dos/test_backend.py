@@ -46,9 +46,10 @@ OPERATIONS = [
     (rb"OPEN C:\T\FULL.FLO", b"1\r\n"),
     (rb"OPEN C:\T\MISSING", b"0\r\n"),
     (rb"ARGS", b"2\r\n[C:\\SUB\\BACKTEST.COM]\r\n[ARGS]\r\n"),
-    # The tail keeps case, quotes and TABs; blanks and TABs separate words.
+    # The tail keeps case and TABs; blanks and TABs separate words, double
+    # quotes group them and are removed.
     (b"  ARGS\t\"two words\"  Mixed\t ",
-     b"5\r\n[C:\\SUB\\BACKTEST.COM]\r\n[ARGS]\r\n[\"two]\r\n[words\"]\r\n[Mixed]\r\n"),
+     b"4\r\n[C:\\SUB\\BACKTEST.COM]\r\n[ARGS]\r\n[two words]\r\n[Mixed]\r\n"),
     (b"BYTES", b"a\xffb\xff\r\n"),
     (b"MEM", b"1\r\n"),
 ]

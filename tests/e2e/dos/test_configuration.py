@@ -41,9 +41,9 @@ CASES = [
      + created(rb"C:\MAIL\BETA.015\00010064.PNT\00000003.CLO"), 0),
     (rb"C:\SUB\QUORLIX.COM", b"C:\\", b"POLL h 21:1/100@bet",
      status(b"Hold", 21, 1, 100, 0, b"BET") + created(rb"C:\MAIL\BETA.015\00010064.HLO"), 0),
-    # Zone 0 takes the first entry whatever the domain.
-    (rb"C:\SUB\QUORLIX.COM", b"C:\\", b"POLL d 1/2@gammanet",
-     status(b"Direct", 0, 1, 2, 0, b"GAMMANET") + created(rb"C:\MAIL\OUTBOUND\00010002.DLO"), 0),
+    # A domain without a zone: its entry's base, as that entry's own zone.
+    (rb"C:\SUB\QUORLIX.COM", b"C:\\", b"POLL d 1/2@bet",
+     status(b"Direct", 0, 1, 2, 0, b"BET") + created(rb"C:\MAIL\BETA\00010002.DLO"), 0),
     # Typed without drive and extension from elsewhere: DOS still hands over
     # the full path, and QUORLIX.CTL is found beside the program.
     (rb"\SUB\quorlix", rb"C:\WORK", b"POLL n 1:1/3",
@@ -91,10 +91,11 @@ class Configuration(unittest.TestCase):
             "BETA.015\\00010064.HLO",
             "BETA.015\\00010064.PNT\\",
             "BETA.015\\00010064.PNT\\00000003.CLO",
+            "BETA\\",
+            "BETA\\00010002.DLO",
             "JUNK\\",
             "JUNK\\00020003.CLO",
             "OUTBOUND\\",
-            "OUTBOUND\\00010002.DLO",
             "OUTBOUND\\00010003.FLO",
         ])
 

@@ -79,7 +79,8 @@ class Quorlix2(unittest.TestCase):
                     run = run_program(place.folder, c.words, argv0=b"quorlix2",
                                       program=where / "quorlix2")
                 else:
-                    run = run_program(place.folder, c.words)
+                    # The stand-in joins the words into the argument text.
+                    run = run_program(place.folder, c.words if c.tail is None else [c.tail])
                 self.assertEqual((run.stdout, run.stderr), (b"", b""))
                 place.check(self, c, run.screen, run.code)
 

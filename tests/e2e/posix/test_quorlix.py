@@ -469,12 +469,13 @@ class StaticProgram(Folders):
         # one read), two directories made, the flow file and its message:
         # each text in one write. No standard descriptor is tested (none is
         # closed); every name is looked up from the current directory (the
-        # *at calls). With the first directory made the outbound is looked
-        # at (is it shared?), and the flow file's directory for its group.
+        # *at calls). Each is made at once, never looked for first. With
+        # the first directory made the outbound is looked at (is it
+        # shared?), and the flow file's directory for its group.
         start = ["execve", "rt_sigprocmask", "readlinkat", "write", "write", "openat", "fstat",
                  "read", "close"]
-        made = ["newfstatat", "mkdirat", "newfstatat", "newfstatat", "mkdirat", "newfstatat",
-                "openat", "newfstatat", "write", "close", "exit_group"]
+        made = ["mkdirat", "newfstatat", "mkdirat", "openat", "newfstatat", "write", "close",
+                "exit_group"]
         if os.geteuid() != 0:
             self.assertEqual(self.trace(self.poll_folder().folder), start + made)
             return

@@ -37,8 +37,8 @@ from pathlib import Path
 from harness import built, guide, mailer, poll_cases, standin
 from harness import wine as harness_wine
 from harness.wine import RUN_TIMEOUT, windows_name
-from harness.poll_cases import (CONFIG, KEPT, NODE, NODE_DONE, NODE_FLOW, NODE_STATUS, WIN32,
-                                Place)
+from harness.poll_cases import (CONFIG, KEPT, NODE, NODE_DONE, NODE_FLOW, NODE_STATUS, OUT, POINT,
+                                POINT_STATUS, WIN32, Place)
 from harness.texts import (BANNER, ILLEGAL_ADDRESS, NO_CONFIG, UNKNOWN_DOMAIN, USAGE,
                            already_there, created, no_directory, not_created, status_text)
 
@@ -126,7 +126,12 @@ class QuorlixW(unittest.TestCase):
             with self.subTest(c.name):
                 place = self.place()
                 where = place.prepare(c, install_program, by_windows_name)
-                if c.program and c.program.through_path:
+                if c.tail is not None:
+                    # Typed into a batch file, as a sysop quotes words.
+                    (place.folder / "RUN.CMD").write_bytes(
+                        b'@"' + windows_name(where / "QUORLIXW.EXE").encode() + b'" ' + c.tail + b"\r\n")
+                    run = wine(["cmd", "/c", "RUN.CMD"], cwd=place.folder)
+                elif c.program and c.program.through_path:
                     run = wine(["cmd", "/c", "QUORLIXW"] + c.words, cwd=place.folder,
                                env_extra={"WINEPATH": windows_name(where)})
                 else:
@@ -174,21 +179,28 @@ class QuorlixW(unittest.TestCase):
     def test_storm_while_the_mailer_takes_the_flow_file(self):
         # A flow file another run made may be gone again, taken by the
         # mailer, when a run looks for it after its own create failed: that
-        # run creates it anew, and no run ends 3.
+        # run creates it anew. A cleaner removes the point directory
+        # whenever it is empty: a run makes it again. No run ends 2 or 3.
         place = self.place()
         where = place.prepare(poll_cases.FOLDER_ONLY, install_program)
         place.write_config("prog\\QUORLIX.CTL", CONFIG)
-        place.host(NODE_FLOW).parent.mkdir()
+        point = OUT + b"\\0069002a.PNT"
+        flow = point + b"\\00000007.CLO"
+        place.host(OUT).mkdir()
         ends = [(place.text(BANNER + screen), 0)
-                for screen in (NODE_DONE, NODE_STATUS + already_there(NODE_FLOW))]
+                for screen in (POINT_STATUS + created(flow), POINT_STATUS + already_there(flow))]
         outcomes = []
-        with mailer.taking(place.host(NODE_FLOW)) as taken:
+        with mailer.taking(place.host(flow)) as taken, mailer.cleaning(place.host(point)) as cleaned:
             for _ in range(STORM_GROUPS):
-                runs = wine_together([[str(where / "QUORLIXW.EXE")] + NODE] * STORM_GROUP_RUNS,
+                runs = wine_together([[str(where / "QUORLIXW.EXE")] + POINT] * STORM_GROUP_RUNS,
                                      cwd=place.folder)
                 outcomes += [(run.stdout, run.code) for run in runs]
         self.assertEqual([o for o in outcomes if o not in ends], [])
-        self.assertGreater(taken[0], 0)   # the mailer did take polls meanwhile
+        # the mailer and the cleaner did take polls and directories meanwhile
+        self.assertGreater(taken[0], 0)
+        self.assertGreater(cleaned[0], 0)
+        print("storm: %d runs, %d flow files taken, %d point directories removed"
+              % (len(outcomes), taken[0], cleaned[0]))
 
 
 class GuideBatchFile(unittest.TestCase):
