@@ -6,8 +6,9 @@ the source tree, as a Debian maintainer does, with dpkg-buildpackage.
                   [--architecture <Debian architecture>]... [--jobs N]
 
 dpkg-buildpackage writes beside the tree it builds, so the tree is copied
-into <folder>/quorlix-<upstream version>/ first: the files git knows of
-(tracked, or new and not ignored), never a build tree. Beside the copy go
+into a temporary folder's quorlix-<upstream version>/ first: the files git
+knows of (tracked, or new and not ignored), never a build tree; all of it
+is moved into <folder> at the end. Beside the copy go
 the upstream tarball quorlix_<upstream>.orig.tar.xz (every file but
 debian/, the same bytes for the same files: sorted, owned by root, dated
 by the changelog's newest entry), then what dpkg-buildpackage makes: the
@@ -26,6 +27,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 
 
 def run(command, **options):
@@ -62,7 +64,21 @@ def main():
     native = run(["dpkg", "--print-architecture"]).decode().strip()
 
     shutil.rmtree(args.work, ignore_errors=True)
-    tree = os.path.join(args.work, "quorlix-" + upstream)
+    os.makedirs(args.work)
+    # The build runs in a short temporary folder: the build's tests write
+    # configuration lines that hold their scratch folders' paths, and a
+    # deep build tree would make those longer than a line of QUORLIX.CTL.
+    stage = tempfile.mkdtemp(prefix="quorlix-deb-")
+    try:
+        build(args, stage, upstream, epoch, native)
+    finally:
+        for name in sorted(os.listdir(stage)):
+            shutil.move(os.path.join(stage, name), args.work)
+        os.rmdir(stage)
+
+
+def build(args, stage, upstream, epoch, native):
+    tree = os.path.join(stage, "quorlix-" + upstream)
     os.makedirs(tree)
     files = source_files(args.source)
     for name in files:
@@ -74,8 +90,8 @@ def main():
     run(["tar", "--create", "--file", "quorlix_%s.orig.tar" % upstream, "--format=gnu",
          "--sort=name", "--owner=0", "--group=0", "--numeric-owner",
          "--mode=u+rw,go+r,go-w", "--mtime=@" + epoch, "--no-recursion", "--null",
-         "--files-from=-"], input="\0".join(upstream_files).encode(), cwd=args.work)
-    run(["xz", "-6", "--threads=1", "quorlix_%s.orig.tar" % upstream], cwd=args.work)
+         "--files-from=-"], input="\0".join(upstream_files).encode(), cwd=stage)
+    run(["xz", "-6", "--threads=1", "quorlix_%s.orig.tar" % upstream], cwd=stage)
 
     builds = [(native, ["-us", "-uc"], {})]
     for architecture in args.architecture:
@@ -91,7 +107,7 @@ def main():
                        ["-us", "-uc", "-B", "-a", architecture, "-Pcross,nocheck"],
                        {"DEB_BUILD_OPTIONS": "nocheck"}))
     for architecture, options, environment in builds:
-        log = os.path.join(args.work, architecture + ".log")
+        log = os.path.join(stage, architecture + ".log")
         with open(log, "wb") as f:
             done = subprocess.run(["dpkg-buildpackage", "-j" + args.jobs] + options, cwd=tree,
                                   stdout=f, stderr=subprocess.STDOUT,
@@ -100,7 +116,7 @@ def main():
             with open(log, "rb") as f:
                 sys.stderr.write(f.read()[-4000:].decode(errors="replace"))
             raise SystemExit("dpkg_build: dpkg-buildpackage for %s failed, see %s"
-                             % (architecture, log))
+                             % (architecture, os.path.join(args.work, architecture + ".log")))
 
 
 if __name__ == "__main__":
