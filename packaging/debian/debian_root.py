@@ -1,12 +1,17 @@
-"""A scratch root that the Debian package tests install into with dpkg
---root (or apt with its folders there), and run commands in with unshare:
-the scratch root as /, with a /proc of its own."""
+"""What the Debian package tests share: a scratch root that they install
+into with dpkg --root (or apt with its folders there) and run commands in
+with unshare, the scratch root as /, with a /proc of its own; and the main
+of each test script."""
 
+import argparse
 import os
 import shutil
 import subprocess
+import sys
+import unittest
 
 TIMEOUT = 120
+SKIP = 77
 
 
 def run(command, timeout=TIMEOUT, **options):
@@ -48,3 +53,22 @@ def poll(test, root):
         test.assertIn("Successfully created pollfile /%s\n" % flow, said)
         test.assertEqual(os.path.getsize(os.path.join(root, flow)), 0)
         os.remove(os.path.join(root, flow))
+
+
+def test_main(*options, many=()):
+    """Runs the test script's unittest cases: its options (each taking one
+    value; those in many repeated) parsed into its ARGS, a fresh --work
+    folder, and exit code 77 (skipped) where a case was skipped."""
+    parser = argparse.ArgumentParser()
+    for option in options:
+        parser.add_argument(option, required=True)
+    for option in many:
+        parser.add_argument(option, action="append", required=True)
+    args, rest = parser.parse_known_args()
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    sys.modules["__main__"].ARGS = args
+    result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    sys.exit(SKIP if result.skipped else 0)

@@ -17,17 +17,14 @@ runs in a mount namespace where the scratch root's keyrings lie at
 is missing or the test is not root.
 """
 
-import argparse
 import os
 import shutil
-import subprocess
 import sys
 import unittest
 
-from debian_root import inside, make_root, poll, run
+from debian_root import make_root, poll, run, test_main
 
 ARGS = None
-SKIP = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 VERSION = "0.02-2"
 NEXT = "0.02-3"
@@ -85,7 +82,7 @@ class Repository(unittest.TestCase):
             cls.keys[name] = next(line.split(":")[9] for line in listed.split("\n")
                                   if line.startswith("fpr:"))
         cls.repository = os.path.join(ARGS.work, "repository")
-        cls.repository_script([ "--packages", ARGS.packages, "--key", cls.keys["test"],
+        cls.repository_script(["--packages", ARGS.packages, "--key", cls.keys["test"],
                                "--output", cls.repository])
 
     @classmethod
@@ -100,7 +97,8 @@ class Repository(unittest.TestCase):
             raise AssertionError(done.stdout.decode() + done.stderr.decode())
 
     def scratch_root(self, name, repository):
-        """A scratch root with the repository added as the guide shows."""
+        """A scratch root with the repository added as the guide shows, and
+        the test key's quorlix.gpg."""
         root = os.path.join(ARGS.work, name)
         make_root(self, root)
         for folder in ("etc/apt/keyrings", "etc/apt/sources.list.d", "etc/apt/apt.conf.d",
@@ -108,7 +106,7 @@ class Repository(unittest.TestCase):
                        "var/lib/apt/lists/partial", "var/cache/apt/archives/partial",
                        "var/log/apt"):
             os.makedirs(os.path.join(root, folder))
-        shutil.copy(os.path.join(repository, "quorlix.gpg"),
+        shutil.copy(os.path.join(self.repository, "quorlix.gpg"),
                     os.path.join(root, "etc/apt/keyrings/quorlix.gpg"))
         with open(os.path.join(root, "etc/apt/sources.list.d/quorlix.sources"), "w") as f:
             f.write(SOURCES.format(repository=repository))
@@ -201,9 +199,7 @@ class Repository(unittest.TestCase):
             os.path.join(suite, "InRelease"), release)
         gpg("--local-user", self.keys["other"], "--armor", "--detach-sign", "--output",
             os.path.join(suite, "Release.gpg"), release)
-        root = self.scratch_root("root-forged", self.repository)
-        with open(os.path.join(root, "etc/apt/sources.list.d/quorlix.sources"), "w") as f:
-            f.write(SOURCES.format(repository=forged))
+        root = self.scratch_root("root-forged", forged)
         done, said = self.apt_get(root, "update")
         self.assertNotEqual(done.returncode, 0, said)
         self.assertIn("NO_PUBKEY", said)
@@ -213,19 +209,5 @@ class Repository(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(root, "usr/lib/quorlix/quorlix")))
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    for option in ("--packages", "--work"):
-        parser.add_argument(option, required=True)
-    ARGS, rest = parser.parse_known_args()
-    shutil.rmtree(ARGS.work, ignore_errors=True)
-    os.makedirs(ARGS.work)
-    result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
-    if not result.wasSuccessful():
-        sys.exit(1)
-    sys.exit(SKIP if result.skipped else 0)
-
-
 if __name__ == "__main__":
-    main()
+    test_main("--packages", "--work")

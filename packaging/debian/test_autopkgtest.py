@@ -15,15 +15,14 @@ where autopkgtest, binkd, the package or namespaces are missing, or where
 the test is not root.
 """
 
-import argparse
 import os
 import shutil
 import subprocess
-import sys
 import unittest
 
+from debian_root import test_main
+
 ARGS = None
-SKIP = 77
 VERSION = "0.02-2"
 TIMEOUT = 600
 
@@ -85,19 +84,5 @@ class Autopkgtest(unittest.TestCase):
                                    ["binkd-calls", "PASS"]], said[-6000:])
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    for option in ("--packages", "--work"):
-        parser.add_argument(option, required=True)
-    ARGS, rest = parser.parse_known_args()
-    shutil.rmtree(ARGS.work, ignore_errors=True)
-    os.makedirs(ARGS.work)
-    result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
-    if not result.wasSuccessful():
-        sys.exit(1)
-    sys.exit(SKIP if result.skipped else 0)
-
-
 if __name__ == "__main__":
-    main()
+    test_main("--packages", "--work")

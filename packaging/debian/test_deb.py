@@ -18,21 +18,18 @@ and dpkg --purge leaves nothing. What cannot run here (lintian or a cross
 compiler missing, not root) reports itself skipped.
 """
 
-import argparse
 import gzip
 import io
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tarfile
 import unittest
 
-from debian_root import inside, make_root, poll, run
+from debian_root import make_root, poll, run, test_main
 
 ARGS = None
-SKIP = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 VERSION = "0.02-2"
@@ -323,20 +320,5 @@ class Installed(unittest.TestCase):
         self.assertEqual(self.tree(), self.before)
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    for option in ("--source", "--texts", "--packages", "--work"):
-        parser.add_argument(option, required=True)
-    parser.add_argument("--architecture", action="append", required=True)
-    ARGS, rest = parser.parse_known_args()
-    shutil.rmtree(ARGS.work, ignore_errors=True)
-    os.makedirs(ARGS.work)
-    result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
-    if not result.wasSuccessful():
-        sys.exit(1)
-    sys.exit(SKIP if result.skipped else 0)
-
-
 if __name__ == "__main__":
-    main()
+    test_main("--source", "--texts", "--packages", "--work", many=["--architecture"])
