@@ -107,6 +107,9 @@ int quorlixMain(int argc, char** argv) {
     // sets its count and every entry it uses.
     static DomainTable table;
     readConfiguration(dirFits ? programDir : nullptr, &table);
-    createPollFile(request, selectOutbound(table, request.address));
+    const SelectedOutbound outbound = selectOutbound(table, request.address);
+    // Only where the port has it: the others have no such operation.
+    if constexpr (port::filesHaveOwners) enterOutbound(outbound.outboundBase);
+    createPollFile(request, outbound);
     return exitDone;
 }

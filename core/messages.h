@@ -1,11 +1,11 @@
 // Every text the program writes, in one place, exactly as the user sees it.
 // Each carries its own CR LF; nothing adds line ends. The lines the DOS
-// stubs of QUORLIX2.EXE and QUORLIXW.EXE write stand beside these, in
-// stub_messages.h.
+// stubs of QUORLIX2.EXE and QUORLIXW.EXE write are the build tools', in
+// tools/mzstub/stub_messages.h.
 #ifndef QUORLIX_CORE_MESSAGES_H
 #define QUORLIX_CORE_MESSAGES_H
 
-#include "platform/target.h"
+#include "core/version.h"
 
 // A message written in one piece is one text: where the system writes a text
 // in one call (OS/2, Windows, Unix) it never interleaves with another run's

@@ -73,7 +73,10 @@ void createPollFile(const PollRequest& request, const SelectedOutbound& outbound
 
     copyText(path, pathSize, outbound.outboundBase);
     int length = textLength(path);
-    if (length > 0 && isSeparator(path[length - 1])) path[length - 1] = '\0';
+    while (length > 0 && isSeparator(path[length - 1])) {
+        path[--length] = '\0';
+        if (!port::trailingSeparators) break;
+    }
 
     if (!outbound.zoneInBase) {
         formatText(piece, pieceSize, ".%03x", address.zone);

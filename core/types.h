@@ -1,16 +1,19 @@
 // The records one run passes from step to step: the request read from the
 // command line, the table read from QUORLIX.CTL and the outbound chosen
-// from it. Each step returns what it made; nothing here is global.
+// from it. A step returns what it made, or fills a record its caller owns
+// (the address, the table); no step keeps any of it in a global.
 #ifndef QUORLIX_CORE_TYPES_H
 #define QUORLIX_CORE_TYPES_H
 
+#include "core/limits.h"
 #include "platform/target.h"
 
 enum Flavour : QInt { Hold = 0, Normal = 1, Direct = 2, Crash = 3 };
 static_assert(Crash + 1 == limits::flavourCount, "the tables indexed by Flavour");
+static_assert(sizeof port::flavourLetters == limits::flavourCount, "one letter for each Flavour");
 enum CommandKind : QInt { Poll = 1, Invalid = 255 };
 
-// The limits themselves, each with its reason, are in platform/limits.h.
+// The limits themselves, each with its reason, are in core/limits.h.
 using limits::domainSize;
 using limits::maxDomainEntries;
 using limits::pathSize;

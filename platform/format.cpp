@@ -4,26 +4,33 @@
 
 namespace {
 
+// What a console text is, as the sink carries it to flush: the Console
+// itself where the port keeps failures apart; elsewhere an empty value
+// that reads as the report, so that the programs with one console (the
+// DOS one, tight for room) store and pass none of it.
+struct OneConsole {
+    OneConsole(Console) {}
+    operator Console() const { return Console::report; }
+};
+template <bool separate> struct ConsoleKindOf { typedef Console type; };
+template <> struct ConsoleKindOf<false> { typedef OneConsole type; };
+typedef ConsoleKindOf<port::separateFailures>::type ConsoleKind;
+
 // Where formatted characters go: a bounded buffer, or for the console a
 // buffer of one text that goes out in one call.
 struct Sink {
     char* buffer;   // the next free byte
     QInt room;      // bytes still free, the NUL's place included
     char* console;  // the console text's start; null for formatText
+    [[no_unique_address]] ConsoleKind kind;   // what the console text is
 };
-
-// What the console text being written is, for flush. Kept beside the sink
-// rather than in it, and set and read only where the port keeps failures
-// apart: the DOS program, tight for room, then carries none of it.
-Console consoleKind;
 
 // Hands the console text so far to the system. Only a text longer than
 // the buffer (the core writes none) goes out in more than one call.
 void flush(Sink& sink) {
     int length = (int)(sink.buffer - sink.console);
     if (length > 0) {
-        sysWriteConsole(port::separateFailures ? consoleKind : Console::report, sink.console,
-                        length);
+        sysWriteConsole(sink.kind, sink.console, length);
     }
     sink.buffer = sink.console;
     sink.room = limits::consoleTextSize;
@@ -88,18 +95,19 @@ void formatInto(Sink& sink, const char* format, __builtin_va_list args) {
     if (!sink.console) *sink.buffer = '\0';
 }
 
-// Each inlined into both ways in, as the console operations were one
-// function each before: a program links only one way of each.
-inline __attribute__((always_inline)) void writeText(const char* text) {
+// Each inlined into both ways in: a program links only one way of each,
+// and so carries one copy.
+inline __attribute__((always_inline)) void writeText(Console kind, const char* text) {
     char buffer[limits::consoleTextSize];
-    Sink sink = {buffer, limits::consoleTextSize, buffer};
+    Sink sink = {buffer, limits::consoleTextSize, buffer, kind};
     while (*text) put(sink, *text++);
     flush(sink);
 }
 
-inline __attribute__((always_inline)) void printInto(const char* format, __builtin_va_list args) {
+inline __attribute__((always_inline)) void printInto(Console kind, const char* format,
+                                                    __builtin_va_list args) {
     char buffer[limits::consoleTextSize];
-    Sink sink = {buffer, limits::consoleTextSize, buffer};
+    Sink sink = {buffer, limits::consoleTextSize, buffer, kind};
     formatInto(sink, format, args);
     flush(sink);
 }
@@ -107,32 +115,30 @@ inline __attribute__((always_inline)) void printInto(const char* format, __built
 }  // namespace
 
 void writeConsoleAs(Console kind, const char* text) {
-    consoleKind = kind;
-    writeText(text);
+    writeText(kind, text);
 }
 
 void writeConsoleText(const char* text) {
-    writeText(text);
+    writeText(Console::report, text);
 }
 
 void printConsoleAs(Console kind, const char* format, ...) {
-    consoleKind = kind;
     __builtin_va_list args;
     __builtin_va_start(args, format);
-    printInto(format, args);
+    printInto(kind, format, args);
     __builtin_va_end(args);
 }
 
 void printConsoleText(const char* format, ...) {
     __builtin_va_list args;
     __builtin_va_start(args, format);
-    printInto(format, args);
+    printInto(Console::report, format, args);
     __builtin_va_end(args);
 }
 
 void formatText(char* buffer, QInt capacity, const char* format, ...) {
     if (capacity < 1) return;
-    Sink sink = {buffer, capacity, nullptr};
+    Sink sink = {buffer, capacity, nullptr, Console::report};
     __builtin_va_list args;
     __builtin_va_start(args, format);
     formatInto(sink, format, args);

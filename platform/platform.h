@@ -9,6 +9,7 @@
 #ifndef QUORLIX_PLATFORM_PLATFORM_H
 #define QUORLIX_PLATFORM_PLATFORM_H
 
+#include "core/limits.h"
 #include "platform/target.h"
 
 struct OpenFile;
@@ -85,5 +86,13 @@ FileHandle openTextFile(const char* path);
 // on a read error.
 bool readTextLine(FileHandle file, char* buffer, QInt capacity);
 void closeFile(FileHandle file);
+
+// Where files have owners (port::filesHaveOwners: Unix), called once with
+// the outbound base as configured, before anything in or beside the
+// outbound is looked at or made: a run as root takes on there the identity
+// of the outbound's owner, so that it does nothing in the outbound that
+// its owner could not do (platform/posix/backend.cpp). Other ports never
+// call it.
+void enterOutbound(const char* base);
 
 #endif

@@ -4,8 +4,9 @@
 //   QUORLIX_PORT_DOS    QUORLIX.COM, 16-bit DOS
 //   QUORLIX_PORT_OS2    QUORLIX2.EXE and quorlix2, 32-bit OS/2
 //   QUORLIX_PORT_WIN32  QUORLIXW.EXE, 32-bit Windows console
-//   QUORLIX_PORT_POSIX  quorlix, 32-bit Unix (Linux, the BSDs)
-// and this header turns it into the integer width and the settings below.
+//   QUORLIX_PORT_POSIX  quorlix, Unix (Linux, the BSDs), 32- or 64-bit
+// and this header turns it into the integer width and the settings below
+// (an int of 32 bits on every port but DOS, 64-bit Unix included).
 // Each port's block defines only where it differs from the defaults; the
 // common block after them fills in the rest and declares every setting
 // once. A new port is one more block here and one folder under platform/.
@@ -14,14 +15,11 @@
 // QUORLIX_INT_BITS, are gone again at the end of this header.
 //
 // No C or C++ header is included: the same file is read by the freestanding
-// -m16 and -m32 builds, which have no system headers for those modes. The
-// release (version.h) and the limits of a run (limits.h), the same on every
-// port, come with it.
+// -m16 and -m32 builds, which have no system headers for those modes. What
+// is the same on every port is the core's: the limits of a run in
+// core/limits.h, the release in core/version.h.
 #ifndef QUORLIX_PLATFORM_TARGET_H
 #define QUORLIX_PLATFORM_TARGET_H
-
-#include "platform/limits.h"
-#include "platform/version.h"
 
 #if (defined(QUORLIX_PORT_DOS) + defined(QUORLIX_PORT_OS2) + defined(QUORLIX_PORT_WIN32) + \
      defined(QUORLIX_PORT_POSIX)) != 1
@@ -42,7 +40,15 @@
 
 #elif defined(QUORLIX_PORT_WIN32)
 #define QUORLIX_OTHER_SEPARATOR '/'   // Win32 takes both in every name
-// NTFS ignores case, as OS/2 does: the base is upper-cased.
+// Windows keeps the case of a name and finds it in any case: the base is
+// used as written, and the names made are in lower case, so that a mailer
+// on a case-sensitive file system serving the outbound (binkd on a Linux
+// share) finds and removes them, as it does the Unix program's.
+#define QUORLIX_UPPER_CASE_BASE false
+#define QUORLIX_POINT_SUFFIX ".pnt"
+#define QUORLIX_FLOW_SUFFIX "lo"
+#define QUORLIX_FLAVOUR_LETTERS {'h', 'f', 'd', 'c'}
+#define QUORLIX_TRAILING_SEPARATORS true   // OUT\\ and OUT// name OUT
 
 #elif defined(QUORLIX_PORT_POSIX)
 // Unix: one separator, case-sensitive names. The base is used as written,
@@ -58,6 +64,7 @@
 #define QUORLIX_LINE_FEED_ONLY true
 #define QUORLIX_SEPARATE_FAILURES true   // standard error
 #define QUORLIX_OTHER_CONFIG_NAME "quorlix.ctl"   // whichever is there
+#define QUORLIX_FILES_HAVE_OWNERS true
 #endif
 
 // What each setting means, and its default for whatever a port's block left
@@ -79,6 +86,11 @@
 // outbound base.
 #ifndef QUORLIX_SEPARATOR
 #define QUORLIX_SEPARATOR '\\'
+#endif
+// trailingSeparators: every separator at the end of an outbound base is
+// taken off, not only the last one.
+#ifndef QUORLIX_TRAILING_SEPARATORS
+#define QUORLIX_TRAILING_SEPARATORS false
 #endif
 // otherSeparator: a second character with that meaning in names read (the
 // program's path, an outbound base); separator if there is none.
@@ -137,6 +149,12 @@
 #define QUORLIX_READ_BY_WORDS true
 #endif
 
+// filesHaveOwners: every file belongs to a user, and a run started by the
+// superuser must act for the outbound's owner (enterOutbound, platform.h).
+#ifndef QUORLIX_FILES_HAVE_OWNERS
+#define QUORLIX_FILES_HAVE_OWNERS false
+#endif
+
 #if QUORLIX_INT_BITS == 16
 typedef __INT16_TYPE__ QInt;
 typedef __UINT16_TYPE__ QUInt;
@@ -151,6 +169,7 @@ namespace port {
 constexpr bool shortNames = QUORLIX_SHORT_NAMES;
 constexpr char separator = QUORLIX_SEPARATOR;
 constexpr char otherSeparator = QUORLIX_OTHER_SEPARATOR;
+constexpr bool trailingSeparators = QUORLIX_TRAILING_SEPARATORS;
 constexpr bool upperCaseBase = QUORLIX_UPPER_CASE_BASE;
 constexpr const char* pointSuffix = QUORLIX_POINT_SUFFIX;
 constexpr const char* flowSuffix = QUORLIX_FLOW_SUFFIX;
@@ -161,13 +180,13 @@ constexpr const char* configName = QUORLIX_CONFIG_NAME;
 constexpr const char* otherConfigName = QUORLIX_OTHER_CONFIG_NAME;
 constexpr int readBlockSize = QUORLIX_READ_BLOCK_SIZE;
 constexpr bool readByWords = QUORLIX_READ_BY_WORDS;
+constexpr bool filesHaveOwners = QUORLIX_FILES_HAVE_OWNERS;
 }  // namespace port
-
-static_assert(sizeof port::flavourLetters == limits::flavourCount, "one letter for each Flavour");
 
 #undef QUORLIX_SHORT_NAMES
 #undef QUORLIX_SEPARATOR
 #undef QUORLIX_OTHER_SEPARATOR
+#undef QUORLIX_TRAILING_SEPARATORS
 #undef QUORLIX_UPPER_CASE_BASE
 #undef QUORLIX_POINT_SUFFIX
 #undef QUORLIX_FLOW_SUFFIX
@@ -178,5 +197,6 @@ static_assert(sizeof port::flavourLetters == limits::flavourCount, "one letter f
 #undef QUORLIX_OTHER_CONFIG_NAME
 #undef QUORLIX_READ_BLOCK_SIZE
 #undef QUORLIX_READ_BY_WORDS
+#undef QUORLIX_FILES_HAVE_OWNERS
 
 #endif

@@ -10,7 +10,7 @@
 
 #include <limits.h>
 
-#include "platform/os2/os2.h"
+#include "standin/os2_constants.h"
 
 namespace standin {
 

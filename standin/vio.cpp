@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/os2/os2.h"
+#include "standin/os2_constants.h"
 
 namespace {
 

@@ -1,10 +1,13 @@
 // The part of the OS/2 API the back-end calls, under OS/2's own names and
-// types, declared from the Control Program and Vio references.
+// types, declared from the Control Program and Vio references: the calls,
+// the records they fill, and the values the back-end passes or tests. The
+// other values of those calls, which only the stand-in gives out, are in
+// standin/os2_constants.h.
 //
 // No system header is read: the same file is compiled freestanding with
-// -m32 for the real program, and with the host compiler against the Linux
-// stand-in. Widths are therefore spelt with the compiler's own types, so a
-// ULONG stays 32 bits on a 64-bit host too.
+// -m32 for QUORLIX2.EXE, and with the host compiler for quorlix2. Widths
+// are therefore spelt with the compiler's own types, so a ULONG stays 32
+// bits on a 64-bit host too.
 //
 // How the calls are bound is decided here and nowhere else:
 //   OS2API    the 32-bit DOSCALLS entries. OS/2's _System convention is
@@ -14,7 +17,7 @@
 //   OS2API16  VioWrtTTY. On OS/2 it is a 16-bit entry of VIOCALLS, reached
 //             through a thunk of the LX build; the back-end only sees the
 //             32-bit prototype below.
-// The stand-in leaves both empty: there the calls are plain host functions.
+// Both are empty unless a build defines them.
 #ifndef QUORLIX_PLATFORM_OS2_OS2_H
 #define QUORLIX_PLATFORM_OS2_OS2_H
 
@@ -86,11 +89,9 @@ static_assert(sizeof(FILEFINDBUF3) == 286, "FILEFINDBUF3 is 286 bytes on OS/2");
 
 // File attributes, in searches, DosOpen and FILEFINDBUF3.
 const ULONG FILE_NORMAL = 0x0000;
-const ULONG FILE_READONLY = 0x0001;
 const ULONG FILE_HIDDEN = 0x0002;
 const ULONG FILE_SYSTEM = 0x0004;
 const ULONG FILE_DIRECTORY = 0x0010;
-const ULONG FILE_ARCHIVED = 0x0020;
 
 // What DosGetInfoBlocks hands out: the records OS/2 keeps for the calling
 // thread and its process. Only pib_hmte is read here.
@@ -121,7 +122,6 @@ struct PIB {
 typedef TIB* PTIB;
 typedef PIB* PPIB;
 
-const HDIR HDIR_SYSTEM = 1;
 const HDIR HDIR_CREATE = (HDIR)-1;   // ask DosFindFirst for a new handle
 const ULONG FIL_STANDARD = 1;
 
@@ -129,47 +129,21 @@ const ULONG FIL_STANDARD = 1;
 // when it does not (high nibble).
 const ULONG OPEN_ACTION_FAIL_IF_EXISTS = 0x0000;
 const ULONG OPEN_ACTION_OPEN_IF_EXISTS = 0x0001;
-const ULONG OPEN_ACTION_REPLACE_IF_EXISTS = 0x0002;
 const ULONG OPEN_ACTION_FAIL_IF_NEW = 0x0000;
 const ULONG OPEN_ACTION_CREATE_IF_NEW = 0x0010;
 
 // DosOpen open mode: access (bits 0-2) and sharing (bits 4-6).
 const ULONG OPEN_ACCESS_READONLY = 0x0000;
 const ULONG OPEN_ACCESS_WRITEONLY = 0x0001;
-const ULONG OPEN_ACCESS_READWRITE = 0x0002;
 const ULONG OPEN_SHARE_DENYNONE = 0x0040;
-
-// What DosOpen did, in its action argument.
-const ULONG FILE_EXISTED = 1;
-const ULONG FILE_CREATED = 2;
-const ULONG FILE_TRUNCATED = 3;
 
 // DosExit actions.
 const ULONG EXIT_PROCESS = 1;
 
-// Return codes.
+// Return codes the back-end tests for.
 const APIRET NO_ERROR = 0;
-const APIRET ERROR_PATH_NOT_FOUND = 3;
-const APIRET ERROR_TOO_MANY_OPEN_FILES = 4;
-const APIRET ERROR_ACCESS_DENIED = 5;
-const APIRET ERROR_INVALID_HANDLE = 6;
-const APIRET ERROR_NOT_ENOUGH_MEMORY = 8;
-const APIRET ERROR_INVALID_ACCESS = 12;
 const APIRET ERROR_BAD_LENGTH = 24;
-const APIRET ERROR_INVALID_DRIVE = 15;
-const APIRET ERROR_NO_MORE_FILES = 18;
-const APIRET ERROR_READ_FAULT = 30;
-const APIRET ERROR_INVALID_PARAMETER = 87;
-const APIRET ERROR_OPEN_FAILED = 110;
-const APIRET ERROR_BUFFER_OVERFLOW = 111;
-const APIRET ERROR_DISK_FULL = 112;
-const APIRET ERROR_NO_MORE_SEARCH_HANDLES = 113;
-const APIRET ERROR_INVALID_NAME = 123;
-const APIRET ERROR_INVALID_LEVEL = 124;
-const APIRET ERROR_FILENAME_EXCED_RANGE = 206;
 const APIRET ERROR_EAS_DIDNT_FIT = 275;
-const APIRET16 ERROR_VIO_INVALID_HANDLE = 436;
-const APIRET16 ERROR_VIO_DETACHED = 465;
 
 extern "C" {
 

@@ -1,7 +1,8 @@
 // The eight system calls of platform/system.h on Unix, each one POSIX call
 // (two for opening the configuration file), and what Unix adds to them:
 // the system's reason for a failure, told on standard error as the run
-// ends, and, for a run as root, what it makes given to the outbound's owner.
+// ends; a run as root done as the outbound's owner; what is made in a
+// shared outbound given its group.
 #include "core/text.h"
 #include "platform/posix/posix.h"
 #include "platform/system.h"
@@ -12,9 +13,10 @@ const int standardOutput = 1;
 const int standardError = 2;
 
 // Writes all of text, going on after a short write (a terminal, a full
-// disk). A failed write (the descriptor closed or full, or a pipe whose
-// reader has gone: SIGPIPE is ignored) loses the text, and the run goes
-// on: the poll matters more than its message.
+// disk). A failed write (the descriptor closed or full, a pipe whose
+// reader has gone, a file at its size limit: SIGPIPE and SIGXFSZ are
+// blocked) loses the text, and the run goes on: the poll matters more
+// than its message.
 void writeAll(int fd, const char* text, long length) {
     while (length > 0) {
         ssize_t written = write(fd, text, (size_t)length);
@@ -34,9 +36,11 @@ struct Failure {
     int error;
 };
 
-// The reason of a configuration that is a FIFO or a device, for which the
-// system has no error number: no errno is 0.
+// The reasons for which the system has no error number (no errno is 0 or
+// negative): a configuration or a flow file's place taken by a FIFO, a
+// device or a socket, and a flow file's by a symlink to nothing.
 const int notRegular = 0;
+const int danglingLink = -1;
 
 // The failures since the last operation that succeeded: what made the run
 // fail when it ends with 1, 2 or 3 (both configuration names tried, or
@@ -68,7 +72,9 @@ void tellFailures() {
         const int size = limits::pathSize + 128;
         char line[size] = "quorlix: ";
         int error = failures[i].error;
-        const char* reason = error == notRegular ? "Not a regular file" : strerror(error);
+        const char* reason = error == notRegular     ? "Not a regular file"
+                             : error == danglingLink ? "Dangling symbolic link"
+                                                     : strerror(error);
         appendText(line, size, failures[i].path);
         appendText(line, size, ": ");
         appendText(line, size, reason);
@@ -77,62 +83,380 @@ void tellFailures() {
     }
 }
 
-// --- a run as root ----------------------------------------------------------
+// --- the standard descriptors -----------------------------------------------
 
-// Root's directories and files would be root's, 0755 and 0644: binkd,
-// running as the outbound's owner, could then make no busy flag in them
-// and never call the node. So a run as root gives what it makes the owner
-// and group of the directory it was made in: the outbound's owner, and in
-// turn the new zone directory's to a point directory made in it. Only
-// what was just made, and never through a symlink: the flow file by its
-// open descriptor, a directory by a descriptor opened with O_NOFOLLOW |
-// O_DIRECTORY, so that nothing put in its place meanwhile (a link to a
-// file of root's) is touched. Any other user's runs make what they make
-// as that user.
-//
-// The user is asked once, when the first thing is made. For any other
-// user the answer only saves calls: giving away what it made is refused
-// to everyone but root.
-bool runsAsRoot() {
-    static int root = -1;   // not asked yet
-    if (root < 0) root = geteuid() == 0;
-    return root == 1;
+// A standard descriptor that is not open is taken by the next file opened:
+// the configuration, then the flow file, into which the run's messages
+// would go as mail to send. Only an open that hands back 0, 1 or 2 shows
+// that one was closed: the file then moves above them, and each of the
+// three that is closed is opened on /dev/null, as careful daemons do
+// (where there is no /dev/null, on the root directory for reading, which
+// takes no write). The lowest free number is the one opened, so each lands
+// in its place. A run started as usual makes no call for this.
+int openAboveStandard(const char* path, int flags, mode_t mode) {
+    int fd = open(path, flags | O_NOCTTY, mode);
+    if (fd < 0 || fd > 2) return fd;
+    int moved = fcntl(fd, F_DUPFD, 3);
+    int error = errno;
+    close(fd);
+    for (int standard = 0; standard <= 2; ++standard) {
+        if (fcntl(standard, F_GETFD) >= 0) continue;
+        if (open("/dev/null", O_RDWR | O_NOCTTY, 0) < 0) open("/", O_RDONLY, 0);
+    }
+    errno = error;
+    return moved;
 }
 
-// The owner of path's parent directory, followed through symlinks (an
-// outbound may be one).
-bool parentOwner(const char* path, uid_t* owner, gid_t* group) {
-    char parent[limits::pathSize];
+// The directory of path, or "." where path names none.
+void directoryOf(const char* path, char* directory) {
     int end = -1;
     int n = 0;
     for (; path[n] && n < limits::pathSize - 1; ++n) {
-        parent[n] = path[n];
+        directory[n] = path[n];
         if (path[n] == '/') end = n;
     }
     if (end < 0) {
-        parent[0] = '.';
+        directory[0] = '.';
         end = 1;
     } else if (end == 0) {
         end = 1;   // the root directory
     }
-    parent[end] = '\0';
+    directory[end] = '\0';
+}
+
+// --- a run as root ----------------------------------------------------------
+
+// Root may do anything anywhere, and the outbound belongs to someone else
+// (binkd's user ftn on Debian), who may put a symlink anywhere in it, or
+// swap the outbound for one between two looks: root would then make, open
+// or change whatever the link names. So before anything in or beside the
+// outbound is looked at, a run as root becomes the outbound's owner (the
+// group list, group and user of that user, as a mail delivery agent does
+// before it writes a user's mailbox), and the kernel's own checks keep the
+// rest of the run to what that user may do. What is made then belongs to
+// that user too, as binkd needs it.
+//
+// The owner that counts is decided on the way to the outbound as
+// configured, entry by entry from the root directory, each entry looked
+// at itself (lstat), never through a symlink: of everyone who can change
+// what the path names, the one deepest on the way. That is the owner of
+// the last entry not root's on the way (the outbound itself, in the
+// usual case); a symlink counts as its owner's, and its target is
+// followed entry by entry in turn, but once a link of a user's is
+// followed, that user stays the one (it could point anywhere, also into
+// another user's directory); and a directory of root's that others may
+// write to counts as no user's: the run then becomes the user nobody,
+// with the directory's group where that group may write to it. Only a
+// way that is root's from end to end leaves the run root's. Each look
+// costs a call (four for /var/spool/ftn/outb), which only root pays.
+
+// What the run acts as.
+struct Actor {
+    uid_t user;
+    gid_t group;
+    bool person;   // a user of /etc/passwd, whose group list is asked there
+};
+
+const uid_t nobodyUser = 65534;    // Debian's nobody and nogroup
+const gid_t nobodyGroup = 65534;
+const int maxLinks = 40;           // as many as Linux follows in one name
+const int wayCapacity = 1024;      // far more than a configured path (253)
+
+bool othersMayWrite(const struct stat& info) {
+    return S_ISDIR(info.st_mode) && info.st_uid == 0 && (info.st_mode & 022) != 0;
+}
+
+Actor noUserOf(const struct stat& directory) {
+    gid_t group = (directory.st_mode & 020) ? directory.st_gid : nobodyGroup;
+    return {nobodyUser, group, false};
+}
+
+// Who the run becomes where it cannot tell: a way too long or of too many
+// links to follow.
+const Actor noUser = {nobodyUser, nobodyGroup, false};
+
+// What the way starts from where the outbound is configured from the root.
+struct stat rootDirectory() {
+    struct stat info = {};
+    info.st_mode = S_IFDIR | 0755;
+    return info;
+}
+
+Actor ownerOf(const struct stat& info) {
+    return {info.st_uid, info.st_gid, true};
+}
+
+// Who may change what base names, as above; root when no one else can.
+Actor outboundActor(const char* base) {
+    Actor actor = {0, 0, false};
+    // Once a user's symlink is followed, that user chose the rest of the
+    // way, to wherever it likes: no one met there counts any more.
+    bool chosen = false;
+    char way[wayCapacity];     // what is still to be followed
+    char at[wayCapacity];      // the entries followed so far
+    char target[wayCapacity];
+    if (!copyText(way, wayCapacity, base)) return noUser;
+    struct stat directory = rootDirectory();
     struct stat info;
-    if (stat(parent, &info) != 0) return false;
-    *owner = info.st_uid;
-    *group = info.st_gid;
+    if (way[0] == '/') {
+        at[0] = '\0';
+    } else {
+        copyText(at, wayCapacity, ".");
+        if (lstat(".", &directory) != 0) return noUser;
+        if (directory.st_uid != 0) actor = ownerOf(directory);
+    }
+    int links = 0;
+    for (int next = 0;;) {
+        while (way[next] == '/') ++next;
+        if (!way[next]) break;
+        int end = next;
+        while (way[end] && way[end] != '/') ++end;
+        int atLength = textLength(at);
+        if (atLength + 1 + (end - next) >= wayCapacity) return noUser;
+        at[atLength] = '/';
+        for (int i = next; i < end; ++i) at[atLength + 1 + i - next] = way[i];
+        at[atLength + 1 + end - next] = '\0';
+
+        bool found = lstat(at, &info) == 0;
+        // A directory of root's that others may write to: they can put
+        // anything in place of this entry but where the sticky bit keeps
+        // root's own entries root's.
+        if (!chosen && othersMayWrite(directory) &&
+            !(found && info.st_uid == 0 && (directory.st_mode & S_ISVTX))) {
+            actor = noUserOf(directory);
+        }
+        if (!found) return actor;   // the run itself makes or misses the rest
+        if (!chosen && info.st_uid != 0) actor = ownerOf(info);
+        if (S_ISLNK(info.st_mode)) {
+            chosen = chosen || info.st_uid != 0;
+            long got = readlink(at, target, wayCapacity);
+            if (++links > maxLinks || got < 0 || got >= wayCapacity) return noUser;
+            target[got] = '\0';
+            // The link's target, then what followed the link.
+            if (!appendText(target, wayCapacity, "/") || !appendText(target, wayCapacity, way + end))
+                return noUser;
+            copyText(way, wayCapacity, target);
+            next = 0;
+            if (target[0] == '/') {
+                at[0] = '\0';
+                directory = rootDirectory();
+            } else {
+                at[atLength] = '\0';   // read from the link's own directory
+            }
+            continue;
+        }
+        directory = info;
+        next = end;
+    }
+    // The outbound itself, where others may write to it.
+    if (!chosen && othersMayWrite(directory)) actor = noUserOf(directory);
+    return actor;
+}
+
+// The lines of a file of the system (/etc/passwd, /etc/group), one at a
+// time; a line longer than the buffer is cut there.
+struct LineReader {
+    int fd;
+    int next;
+    int filled;
+    char block[4096];
+};
+
+bool readLine(LineReader& reader, char* line, int capacity) {
+    int stored = 0;
+    for (;;) {
+        if (reader.next == reader.filled) {
+            ssize_t got = read(reader.fd, reader.block, sizeof reader.block);
+            if (got <= 0) {
+                line[stored] = '\0';
+                return stored > 0;
+            }
+            reader.next = 0;
+            reader.filled = (int)got;
+        }
+        char c = reader.block[reader.next++];
+        if (c == '\n') break;
+        if (stored < capacity - 1) line[stored++] = c;
+    }
+    line[stored] = '\0';
     return true;
 }
 
-// Gives what fd names the owner of path's parent. A file system that
-// keeps no owners (FAT, a share) refuses, and what it shows for every
-// file is then what binkd sees too: no failure of the poll.
-void giveToParentsOwner(int fd, const char* path) {
-    uid_t owner;
-    gid_t group;
-    if (parentOwner(path, &owner, &group)) fchown(fd, owner, group);
+// The field'th field (from 0) of a line of fields separated by ':'.
+const char* field(const char* line, int index) {
+    for (; index > 0; --index) {
+        line = findChar(line, ':');
+        if (!line) return nullptr;
+        ++line;
+    }
+    return line;
+}
+
+bool sameField(const char* text, const char* name) {
+    for (; *name; ++text, ++name) {
+        if (*text != *name) return false;
+    }
+    return *text == ':' || *text == ',' || *text == '\0';
+}
+
+// The number a field starts with; false when it has no digit.
+bool number(const char* text, unsigned* value) {
+    if (!text || *text < '0' || *text > '9') return false;
+    unsigned n = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) n = n * 10 + (unsigned)(*text - '0');
+    *value = n;
+    return *text == ':' || *text == '\0';
+}
+
+const int lineCapacity = 4096;
+const int maxGroups = 64;
+LineReader systemFile;
+char line[lineCapacity];
+char userName[256];
+gid_t groups[maxGroups];
+
+bool openSystemFile(const char* path) {
+    systemFile.fd = openAboveStandard(path, O_RDONLY, 0);
+    systemFile.next = systemFile.filled = 0;
+    return systemFile.fd >= 0;
+}
+
+// The user's name and group in /etc/passwd; false where it has none.
+bool lookUpUser(Actor& actor) {
+    if (!openSystemFile("/etc/passwd")) return false;
+    bool found = false;
+    while (!found && readLine(systemFile, line, lineCapacity)) {
+        unsigned user, group;
+        if (!number(field(line, 2), &user) || user != actor.user) continue;
+        if (!number(field(line, 3), &group)) continue;
+        const char* colon = findChar(line, ':');
+        if (!colon || colon == line || colon - line >= (long)sizeof userName) continue;
+        for (int i = 0; line + i != colon; ++i) userName[i] = line[i];
+        userName[colon - line] = '\0';
+        actor.group = group;
+        found = true;
+    }
+    close(systemFile.fd);
+    return found;
+}
+
+// The user's group, then every group of /etc/group that names the user
+// among its members (as many as fit).
+int groupList(const Actor& actor) {
+    int count = 0;
+    groups[count++] = actor.group;
+    if (!actor.person || !openSystemFile("/etc/group")) return count;
+    while (count < maxGroups && readLine(systemFile, line, lineCapacity)) {
+        unsigned group;
+        const char* members = field(line, 3);
+        if (!members || !number(field(line, 2), &group) || group == actor.group) continue;
+        for (const char* member = members; member; member = findChar(member, ',')) {
+            if (*member == ',') ++member;
+            if (sameField(member, userName)) {
+                groups[count++] = group;
+                break;
+            }
+        }
+    }
+    close(systemFile.fd);
+    return count;
+}
+
+// The group the run makes files with, and a failure to become the
+// outbound's owner, after which the run touches nothing (errno in
+// refusal, 0: none).
+gid_t actingGroup;
+int refusal;
+
+bool refused(const char* path) {
+    if (!refusal) return false;
+    errno = refusal;
+    noteFailure(path);
+    return true;
+}
+
+// --- a shared outbound ------------------------------------------------------
+
+// An outbound that its group may write to is shared by the users of that
+// group (binkd's user and the sysop's own login, say): what one makes the
+// others must be able to use. So a directory made takes the group and the
+// permission bits (read, write, search for each, set-group-ID) of the
+// outbound, and a flow file the group and the read and write bits of its
+// directory, as far as the
+// system lets this user give them. Only what was just made is changed,
+// through a descriptor of its own (a directory opened with O_NOFOLLOW |
+// O_DIRECTORY, so that nothing put in its place meanwhile is touched). An
+// outbound that is not shared keeps what the umask gives.
+char outboundBase[limits::pathSize];   // empty: not entered
+struct stat outbound;
+int outboundKnown = -1;   // not asked yet
+
+// The outbound (followed through symlinks), asked once, when the first
+// thing is made.
+const struct stat* outboundInfo() {
+    if (outboundKnown < 0) outboundKnown = outboundBase[0] && stat(outboundBase, &outbound) == 0;
+    return outboundKnown ? &outbound : nullptr;
+}
+
+bool shared(const struct stat& info) {
+    return S_ISDIR(info.st_mode) && (info.st_mode & 020) != 0;
+}
+
+void shareLikeOutbound(const char* path) {
+    const struct stat* info = outboundInfo();
+    if (!info || !shared(*info)) return;
+    int fd = openAboveStandard(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0);
+    if (fd < 0) return;
+    fchown(fd, (uid_t)-1, info->st_gid);   // first: a change of group may clear set-group-ID
+    fchmod(fd, info->st_mode & 02777);
+    close(fd);
+}
+
+// A flow file made in a shared directory is given the directory's group,
+// where the directory does not pass it on itself (set-group-ID), and the
+// directory's read and write bits: binkd opens a flow file for update
+// (it marks the lines it has sent), and the umask's 0644 would keep
+// every other user of the group out.
+void shareLikeDirectory(int fd, const char* path) {
+    char directory[limits::pathSize];
+    directoryOf(path, directory);
+    struct stat info;
+    if (stat(directory, &info) != 0 || !shared(info)) return;
+    if (!(info.st_mode & S_ISGID) && info.st_gid != actingGroup) fchown(fd, (uid_t)-1, info.st_gid);
+    fchmod(fd, info.st_mode & 0666);
+}
+
+// What stands where a flow file could not be made new, for its reason
+// line: "File exists" reads like the poll that was already there.
+int blockingEntry(const char* path, int error) {
+    struct stat info;
+    if (error != EEXIST || lstat(path, &info) != 0) return error;
+    if (S_ISLNK(info.st_mode) && stat(path, &info) != 0) return danglingLink;
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    return S_ISREG(info.st_mode) ? error : notRegular;
 }
 
 }  // namespace
+
+void enterOutbound(const char* base) {
+    copyText(outboundBase, limits::pathSize, base);   // a configured base fits
+    outboundKnown = -1;
+    actingGroup = getegid();
+    if (geteuid() != 0) return;
+    Actor actor = outboundActor(base);
+    if (actor.user == 0) return;
+    if (actor.person) actor.person = lookUpUser(actor);
+    if (!actor.person && actor.group == 0) actor.group = nobodyGroup;
+    int count = groupList(actor);
+    // Groups first: once the user is no longer root, they cannot be set.
+    if (setgroups((size_t)count, groups) != 0 ||
+        setresgid(actor.group, actor.group, actor.group) != 0 ||
+        setresuid(actor.user, actor.user, actor.user) != 0) {
+        refusal = errno;
+        return;
+    }
+    actingGroup = actor.group;
+}
 
 void sysWriteConsole(Console kind, const char* text, int length) {
     // The report on standard output, the words of a failure on standard
@@ -153,48 +477,55 @@ bool entryExists(const char* path, bool matchDirectories) {
     // link to the outbound counts as the outbound. A device, FIFO or socket
     // is neither an ordinary file nor a directory.
     struct stat info;
-    if (stat(path, &info) != 0) return false;
+    if (refused(path) || stat(path, &info) != 0) return false;
     bool found = S_ISREG(info.st_mode) || (matchDirectories && S_ISDIR(info.st_mode));
     if (found) noteSuccess();
     return found;
 }
 
 bool makeDirectory(const char* path) {
+    if (refused(path)) return false;
     // The umask takes off what the sysop does not want.
     if (mkdir(path, 0777) != 0) {
         noteFailure(path);
         return false;
     }
     noteSuccess();
-    if (runsAsRoot()) {
-        int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NOCTTY, 0);
-        if (fd >= 0) {
-            giveToParentsOwner(fd, path);
-            close(fd);
-        }
-    }
+    shareLikeOutbound(path);
     return true;
 }
 
 bool sysCreateNew(const char* path, SysFile* file) {
+    if (refused(path)) return false;
     // O_EXCL: fails on any entry of that name, also on a symlink, which is
     // never followed: nothing outside the outbound is ever made or cut.
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, 0666);
+    int fd = openAboveStandard(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd < 0) {
+        errno = blockingEntry(path, errno);
         noteFailure(path);
         return false;
     }
     noteSuccess();
-    if (runsAsRoot()) giveToParentsOwner(fd, path);
+    shareLikeDirectory(fd, path);
     *file = (SysFile)fd;
     return true;
 }
+
+namespace {
+
+// The configuration and the bytes of it not read yet, as fstat gave its
+// size: once they are read, the end of the file needs no further read. A
+// size of 0 (a file of /proc, say) is no size, and is read to its end.
+int sizedFile = -1;
+long long unread;
+
+}  // namespace
 
 bool sysOpenRead(const char* path, SysFile* file) {
     // Only an ordinary file is a configuration. O_NONBLOCK: opening a FIFO
     // of that name must not wait for a writer that never comes; O_NOCTTY:
     // a terminal of that name never becomes cron's job's terminal.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
+    int fd = openAboveStandard(path, O_RDONLY | O_NONBLOCK, 0);
     if (fd < 0) {
         noteFailure(path);
         return false;
@@ -208,15 +539,21 @@ bool sysOpenRead(const char* path, SysFile* file) {
         return false;
     }
     noteSuccess();
+    sizedFile = info.st_size > 0 ? fd : -1;
+    unread = info.st_size;
     *file = (SysFile)fd;
     return true;
 }
 
 int sysRead(SysFile file, char* buffer, int size) {
+    bool sized = (int)file == sizedFile;
+    if (sized && unread <= 0) return 0;
     ssize_t got = read((int)file, buffer, (size_t)size);
+    if (sized && got > 0) unread -= got;
     return got < 0 ? -1 : (int)got;
 }
 
 void sysClose(SysFile file) {
+    if ((int)file == sizedFile) sizedFile = -1;
     close((int)file);
 }

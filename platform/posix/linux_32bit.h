@@ -1,8 +1,9 @@
 // What the 32-bit processors (i386, armhf) share. Their call tables keep
 // the old calls under the old names, and linux_<processor>.h takes the
-// 32-bit forms where an old call is narrower: geteuid32 and fchown32
-// (geteuid and fchown carry 16-bit ids), fstatat64 and fstat64 (64-bit
-// sizes and device numbers), fcntl64.
+// 32-bit forms where an old call is narrower: geteuid32, getegid32,
+// fchown32, setgroups32, setresgid32 and setresuid32 (the old ones carry
+// 16-bit ids), fstatat64 and fstat64 (64-bit sizes and device numbers),
+// fcntl64.
 
 // The kernel's struct stat64, as fstatat64 and fstat64 fill it, the fields
 // read here at their places. Its 64-bit fields are aligned to 4 bytes on

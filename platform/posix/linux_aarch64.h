@@ -30,6 +30,5 @@ inline long linuxCall(long number, long a, long b = 0, long c = 0, long d = 0, l
     return x0;
 }
 
-// The generic call table and struct stat. rt_sigaction's struct here:
-// handler, flags, restorer, mask.
+// The generic call table and struct stat.
 #include "platform/posix/linux_generic.h"

@@ -1,12 +1,13 @@
-// Linux on 32-bit ARM, EABI (armhf: ARMv7-A with hardware floating point,
-// Raspberry Pi OS 32-bit): what linux_syscalls.cpp needs of this processor.
+// Linux on 32-bit ARM, EABI (armhf: hardware floating point; built for the
+// ARMv6 with VFP of the first Raspberry Pi, which every later ARM runs):
+// what linux_syscalls.cpp needs of this processor.
 //
 // _start: the kernel enters with sp pointing at argc; sp is aligned to 16
 // (the calling convention needs 8), r0 gets the address of argc, and the
 // link register and both frame pointers (r7 in Thumb code, r11 in ARM
-// code) are cleared to mark the outermost frame. _start is ARM code, so
-// that the entry address needs no Thumb bit; g++ sets the mode of each
-// function it emits (Thumb-2 here), and the linker makes the call a blx.
+// code) are cleared to mark the outermost frame. _start is ARM code, as is
+// everything g++ emits here (-marm), so the entry address needs no Thumb
+// bit.
 asm(".text\n"
     ".arm\n"
     ".global _start\n"
@@ -38,16 +39,39 @@ inline long linuxCall(long number, long a, long b = 0, long c = 0, long d = 0, l
     return r0;
 }
 
-// ARMv7-A has no divide instruction: the formatter's digits are divided by
-// libgcc's __aeabi_uidivmod, which calls these on a division by zero. The
-// program never makes one (its bases are 10 and 16); libgcc's own would
-// raise SIGFPE through the C library, which is not there.
-extern "C" int __aeabi_idiv0(int result) {
-    return result;
-}
-extern "C" long long __aeabi_ldiv0(long long result) {
-    return result;
-}
+// ARMv6 has no divide instruction: the formatter's digits are divided by
+// __aeabi_uidivmod, which the run-time ABI names and libgcc would bring.
+// Debian's libgcc for armhf is ARMv7 Thumb-2 code, which the ARM1176 of
+// the first Raspberry Pi cannot run, so here is ours: n / d in r0 and
+// n % d in r1 for r0 = n, r1 = d, by shift and subtract, in ARM code. The
+// program never divides by zero (its bases are 10 and 16); that would
+// give 0 and n.
+asm(".text\n"
+    ".syntax unified\n"
+    ".arm\n"
+    ".global __aeabi_uidivmod\n"
+    ".type __aeabi_uidivmod, %function\n"
+    "__aeabi_uidivmod:\n"
+    "    mov r2, r1\n"              // the divisor, shifted
+    "    mov r1, r0\n"              // what remains
+    "    mov r0, #0\n"              // the quotient
+    "    cmp r2, #0\n"
+    "    bxeq lr\n"
+    "    mov r3, #1\n"              // the quotient bit of the shifted divisor
+    "1:  cmp r2, r1\n"              // up to the remainder or the top bit
+    "    bhs 2f\n"
+    "    tst r2, #0x80000000\n"
+    "    bne 2f\n"
+    "    lsl r2, r2, #1\n"
+    "    lsl r3, r3, #1\n"
+    "    b 1b\n"
+    "2:  cmp r1, r2\n"              // then down again, subtracting
+    "    subhs r1, r1, r2\n"
+    "    orrhs r0, r0, r3\n"
+    "    lsr r2, r2, #1\n"
+    "    lsrs r3, r3, #1\n"
+    "    bne 2b\n"
+    "    bx lr\n");
 
 // Call numbers of the ARM EABI table (arch/arm/tools/syscall.tbl), the
 // 32-bit forms where an old call is narrower (linux_32bit.h).
@@ -62,8 +86,13 @@ enum : long {
     nrReadlinkAt = 332,
     nrExitGroup = 248,
     nrFcntl = 221,          // fcntl64
-    nrRtSigaction = 174,    // struct: handler, flags, restorer, mask
+    nrRtSigprocmask = 175,
     nrGetEuid = 201,        // geteuid32
+    nrGetEgid = 202,        // getegid32
+    nrFchmod = 94,
+    nrSetgroups = 206,      // setgroups32
+    nrSetresuid = 208,      // setresuid32
+    nrSetresgid = 210,      // setresgid32
     nrFchown = 207,         // fchown32
 };
 

@@ -15,8 +15,13 @@ enum : long {
     nrReadlinkAt = 78,
     nrExitGroup = 94,
     nrFcntl = 25,
-    nrRtSigaction = 134,    // struct: see the processor's file
+    nrRtSigprocmask = 135,
     nrGetEuid = 175,
+    nrGetEgid = 177,
+    nrFchmod = 52,
+    nrSetgroups = 159,
+    nrSetresuid = 147,
+    nrSetresgid = 149,
     nrFchown = 55,
 };
 
@@ -29,6 +34,9 @@ struct KernelStat {
     unsigned int st_nlink;
     unsigned int st_uid;
     unsigned int st_gid;
-    unsigned char rest[96];
+    unsigned long st_rdev;
+    unsigned long pad1;
+    long st_size;
+    unsigned char rest[72];
 };
 static_assert(sizeof(KernelStat) == 128, "Linux generic 64-bit struct stat");

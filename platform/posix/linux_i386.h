@@ -42,8 +42,13 @@ enum : long {
     nrReadlinkAt = 305,
     nrExitGroup = 252,
     nrFcntl = 221,          // fcntl64
-    nrRtSigaction = 174,    // struct: handler, flags, restorer, mask
+    nrRtSigprocmask = 175,
     nrGetEuid = 201,        // geteuid32
+    nrGetEgid = 202,        // getegid32
+    nrFchmod = 94,
+    nrSetgroups = 206,      // setgroups32
+    nrSetresuid = 208,      // setresuid32
+    nrSetresgid = 210,      // setresgid32
     nrFchown = 207,         // fchown32
 };
 

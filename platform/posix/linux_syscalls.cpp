@@ -35,8 +35,19 @@ int errno;   // one thread: one errno
 
 namespace {
 
-// The current directory, as the *at calls name it.
+// The current directory, as the *at calls name it, and their flag that
+// names a symlink itself.
 constexpr long atCurrentDirectory = -100;
+constexpr long atSymlinkNoFollow = 0x100;
+
+// The effective user and group the process was started with, as the
+// kernel hands them over in the auxiliary vector (posixEntry reads them);
+// where it gave none, geteuid and getegid ask the kernel.
+struct {
+    uid_t user;
+    gid_t group;
+    bool known;
+} startedAs;
 
 long checked(long result) {
     if (result < 0 && result >= -4095) {
@@ -52,6 +63,7 @@ int keep(long result, const KernelStat& got, struct stat* info) {
         info->st_mode = got.st_mode;
         info->st_uid = got.st_uid;
         info->st_gid = got.st_gid;
+        info->st_size = got.st_size;
     }
     return (int)result;
 }
@@ -86,6 +98,13 @@ int stat(const char* path, struct stat* info) {
                 got, info);
 }
 
+int lstat(const char* path, struct stat* info) {
+    KernelStat got;
+    return keep(checked(linuxCall(nrFstatAt, atCurrentDirectory, (long)path, (long)&got,
+                                  atSymlinkNoFollow)),
+                got, info);
+}
+
 int fstat(int fd, struct stat* info) {
     KernelStat got;
     return keep(checked(linuxCall(nrFstat, fd, (long)&got)), got, info);
@@ -97,29 +116,43 @@ ssize_t readlink(const char* path, char* buffer, size_t size) {
 }
 
 int fcntl(int fd, int command, ...) {
-    return (int)checked(linuxCall(nrFcntl, fd, command));
+    __builtin_va_list rest;
+    __builtin_va_start(rest, command);
+    long argument = command == F_DUPFD ? __builtin_va_arg(rest, int) : 0;
+    __builtin_va_end(rest);
+    return (int)checked(linuxCall(nrFcntl, fd, command, argument));
 }
 
-sighandler_t signal(int number, sighandler_t handler) {
-    // The kernel's struct sigaction: the handler, then the flags, on most
-    // processors a restorer (linux_<processor>.h says which), and the mask
-    // of 64 signals (8 bytes), all 0 here. On every processor built for the
-    // handler comes first and the whole takes at most five words. Only
-    // SIG_IGN and SIG_DFL can be set this way: a handler of our own would
-    // need a restorer.
-    unsigned long action[6] = {(unsigned long)handler, 0, 0, 0, 0, 0};
-    unsigned long previous[6];
-    if (checked(linuxCall(nrRtSigaction, number, (long)action, (long)previous, 8)) < 0)
-        return SIG_ERR;
-    return (sighandler_t)previous[0];
+int sigprocmask(int how, const sigset_t* set, sigset_t* previous) {
+    return (int)checked(linuxCall(nrRtSigprocmask, how, (long)set, (long)previous, sizeof *set));
 }
 
 uid_t geteuid(void) {
-    return (uid_t)linuxCall(nrGetEuid, 0);   // never fails
+    return startedAs.known ? startedAs.user : (uid_t)linuxCall(nrGetEuid, 0);   // never fails
+}
+
+gid_t getegid(void) {
+    return startedAs.known ? startedAs.group : (gid_t)linuxCall(nrGetEgid, 0);
 }
 
 int fchown(int fd, uid_t owner, gid_t group) {
     return (int)checked(linuxCall(nrFchown, fd, owner, group));
+}
+
+int fchmod(int fd, mode_t mode) {
+    return (int)checked(linuxCall(nrFchmod, fd, mode));
+}
+
+int setgroups(size_t count, const gid_t* groups) {
+    return (int)checked(linuxCall(nrSetgroups, (long)count, (long)groups));
+}
+
+int setresgid(gid_t real, gid_t effective, gid_t saved) {
+    return (int)checked(linuxCall(nrSetresgid, real, effective, saved));
+}
+
+int setresuid(uid_t real, uid_t effective, uid_t saved) {
+    return (int)checked(linuxCall(nrSetresuid, real, effective, saved));
 }
 
 [[noreturn]] void _exit(int status) {
@@ -156,5 +189,15 @@ int fchown(int fd, uid_t owner, gid_t group) {
 extern "C" [[noreturn]] void posixEntry(long* stack) {
     int argc = (int)stack[0];
     char** argv = (char**)(stack + 1);
+    long* entry = stack + 1 + argc + 1;
+    while (*entry) ++entry;   // the environment
+    const long atEuid = 12;
+    const long atEgid = 14;
+    int found = 0;
+    for (++entry; entry[0] != 0; entry += 2) {
+        if (entry[0] == atEuid) startedAs.user = (uid_t)entry[1], ++found;
+        if (entry[0] == atEgid) startedAs.group = (gid_t)entry[1], ++found;
+    }
+    startedAs.known = found == 2;
     posixStart(argc, argv);
 }

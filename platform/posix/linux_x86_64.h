@@ -39,8 +39,13 @@ enum : long {
     nrReadlinkAt = 267,
     nrExitGroup = 231,
     nrFcntl = 72,
-    nrRtSigaction = 13,     // struct: handler, flags, restorer, mask
+    nrRtSigprocmask = 14,
     nrGetEuid = 107,
+    nrGetEgid = 108,
+    nrFchmod = 91,
+    nrSetgroups = 116,
+    nrSetresuid = 117,
+    nrSetresgid = 119,
     nrFchown = 93,
 };
 
@@ -53,6 +58,9 @@ struct KernelStat {
     unsigned int st_mode;
     unsigned int st_uid;
     unsigned int st_gid;
-    unsigned char rest[108];
+    unsigned int pad0;
+    unsigned long st_rdev;
+    long st_size;
+    unsigned char rest[88];
 };
 static_assert(sizeof(KernelStat) == 144, "Linux x86-64 struct stat");

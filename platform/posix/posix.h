@@ -13,6 +13,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -33,6 +34,7 @@ struct stat {
     unsigned int st_mode;
     unsigned int st_uid;
     unsigned int st_gid;
+    long long st_size;
 };
 
 // Values of Linux (octal, as its headers write them), the same on every
@@ -53,24 +55,41 @@ constexpr int O_DIRECTORY = 0200000;
 constexpr int O_NOFOLLOW = 0400000;
 #endif
 
+constexpr int F_DUPFD = 0;
 constexpr int F_GETFD = 1;
 
 constexpr unsigned S_IFMT = 0170000;
 constexpr unsigned S_IFDIR = 0040000;
 constexpr unsigned S_IFREG = 0100000;
+constexpr unsigned S_IFLNK = 0120000;
+constexpr unsigned S_ISGID = 02000;
+constexpr unsigned S_ISVTX = 01000;
 #define S_ISDIR(mode) (((mode) & S_IFMT) == S_IFDIR)
 #define S_ISREG(mode) (((mode) & S_IFMT) == S_IFREG)
+#define S_ISLNK(mode) (((mode) & S_IFMT) == S_IFLNK)
 
+// Signals as the kernel numbers them on every processor built for, and
+// its signal set of 64 (one bit each, signal n at bit n - 1).
 constexpr int SIGPIPE = 13;
-typedef void (*sighandler_t)(int);
-#define SIG_IGN ((sighandler_t)1)
-#define SIG_ERR ((sighandler_t)-1)
+constexpr int SIGXFSZ = 25;
+constexpr int SIG_BLOCK = 0;
+typedef unsigned long long sigset_t;
+inline int sigemptyset(sigset_t* set) {
+    *set = 0;
+    return 0;
+}
+inline int sigaddset(sigset_t* set, int number) {
+    *set |= 1ull << (number - 1);
+    return 0;
+}
 
-// The one error number the back-end gives itself (the rest come from the
-// system and only reach strerror).
+// The error numbers the back-end tests for or gives itself (the rest come
+// from the system and only reach strerror).
+constexpr int ENOENT = 2;
+constexpr int EEXIST = 17;
 constexpr int EISDIR = 21;
 
-// Each returns -1 (signal: SIG_ERR) on failure and leaves the reason in
+// Each returns -1 on failure and leaves the reason in
 // errno, as the C library does.
 extern "C" {
 extern int errno;
@@ -80,13 +99,21 @@ ssize_t write(int fd, const void* buffer, size_t count);
 int close(int fd);
 int mkdir(const char* path, mode_t mode);
 int stat(const char* path, struct stat* info);
+int lstat(const char* path, struct stat* info);
 int fstat(int fd, struct stat* info);
 ssize_t readlink(const char* path, char* buffer, size_t size);
-// Only the commands that take no argument (F_GETFD).
+// F_GETFD, and F_DUPFD with its lowest number.
 int fcntl(int fd, int command, ...);
-sighandler_t signal(int number, sighandler_t handler);
+int sigprocmask(int how, const sigset_t* set, sigset_t* previous);
+// Read from the auxiliary vector the process starts with (AT_EUID,
+// AT_EGID): no system call where the kernel handed them over.
 uid_t geteuid(void);
+gid_t getegid(void);
 int fchown(int fd, uid_t owner, gid_t group);
+int fchmod(int fd, mode_t mode);
+int setgroups(size_t count, const gid_t* groups);
+int setresgid(gid_t real, gid_t effective, gid_t saved);
+int setresuid(uid_t real, uid_t effective, uid_t saved);
 // The C library's words for an error number, in English.
 char* strerror(int error);
 [[noreturn]] void _exit(int status);

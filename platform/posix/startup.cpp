@@ -41,24 +41,18 @@ bool sameText(const char* a, const char* b) {
     return *a == *b;
 }
 
-// A standard descriptor that is not open would be taken by the next file
-// opened: the configuration, then the flow file, into which the run's
-// messages would go as mail to send. Each of 0, 1 and 2 that is closed is
-// opened on /dev/null first, as careful daemons do; where there is no
-// /dev/null, on the root directory for reading, which takes no write. The
-// lowest free number is the one opened, so each lands in its place.
-void openStandardDescriptors() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) >= 0) continue;
-        if (open("/dev/null", O_RDWR | O_NOCTTY, 0) < 0) open("/", O_RDONLY, 0);
-    }
-}
-
-// A reader that has gone (`quorlix ... | head -1`, a log pipe that closed)
-// must not end the run before its poll is made: with SIGPIPE ignored a
-// write there fails with EPIPE, the text is lost and the run goes on.
-void ignoreBrokenPipes() {
-    signal(SIGPIPE, SIG_IGN);
+// No signal may end the run before its poll is made: a reader that has
+// gone (`quorlix ... | head -1`, a log pipe that closed) raises SIGPIPE, a
+// log that has reached the file size limit (`ulimit -f`) SIGXFSZ. With
+// both blocked, such a write fails (EPIPE, EFBIG), the text is lost and
+// the run goes on; what stays pending ends with the process. One call
+// for both, where ignoring them takes one each.
+void blockWriteSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGPIPE);
+    sigaddset(&signals, SIGXFSZ);
+    sigprocmask(SIG_BLOCK, &signals, nullptr);
 }
 
 // GNU's two questions, each as the first and only argument, answered on
@@ -118,8 +112,7 @@ const char* followLinks(const char* name, char* buffer, long capacity) {
 }
 
 [[noreturn]] void posixStart(int argc, char** argv) {
-    openStandardDescriptors();
-    ignoreBrokenPipes();
+    blockWriteSignals();
     answerQuestions(argc, argv);
     startRunFromVector(argc, argv, argc > 0 ? nameProgramFile(argv[0]) : nullptr);
 }

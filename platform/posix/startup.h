@@ -3,8 +3,7 @@
 #ifndef QUORLIX_PLATFORM_POSIX_STARTUP_H
 #define QUORLIX_PLATFORM_POSIX_STARTUP_H
 
-// Opens the standard descriptors that are closed on /dev/null, ignores
-// SIGPIPE, answers --help and --version, names the program's own file in
+// Blocks SIGPIPE and SIGXFSZ, answers --help and --version, names the program's own file in
 // argv[0], runs the program and ends the process inside.
 [[noreturn]] void posixStart(int argc, char** argv);
 

@@ -3,7 +3,7 @@
 // command line and its program file from the module's own name, handed to
 // the shared start.
 //
-// GetCommandLineA gives the line as the starting program wrote it:
+// GetCommandLineW gives the line as the starting program wrote it:
 //
 //   "C:\Program Files\Quorlix\QUORLIXW.EXE" POLL crash 2:240/5@fido
 //   QUORLIXW  POLL h 1:2/3
@@ -11,14 +11,18 @@
 // The program name comes first, in double quotes when it holds blanks
 // (Explorer and cmd.exe quote such a path); it ends at its closing quote,
 // or unquoted at the first blank or TAB, as Windows' own split takes it.
-// The rest is the argument text, split as the DOS and OS/2 programs split
-// theirs; quotes there are ordinary characters.
+// The rest is the argument text, which the shared start splits into words.
 //
-// The program file is the module's full name from GetModuleFileNameA, never
+// The program file is the module's full name from GetModuleFileNameW, never
 // the name as typed: a program found through PATH is named without its
 // directory, and QUORLIX.CTL must still be read beside the program, not from
 // the current directory.
+//
+// Both come in UTF-16 and are handed over in UTF-8 (platform/win32/unicode.h):
+// a folder named with any character finds its QUORLIX.CTL, and a word keeps
+// characters the ANSI code page lacks.
 #include "platform/start.h"
+#include "platform/win32/unicode.h"
 #include "platform/win32/win32.h"
 
 namespace {
@@ -28,7 +32,12 @@ namespace {
 // core could not take either.
 const DWORD moduleNameSize = 1024;
 
-char moduleName[moduleNameSize];
+WCHAR wideModuleName[moduleNameSize];
+char moduleName[3 * moduleNameSize];
+
+// A command line holds 32767 units at most; its UTF-8, three bytes a unit
+// at most, and a NUL.
+char commandText[3 * 32767 + 1];
 
 // The argument text after the program name of line.
 char* afterProgramName(char* line) {
@@ -44,17 +53,22 @@ char* afterProgramName(char* line) {
 // The program file's full name; null, the file cannot be named, when the
 // name does not fit the buffer or there is none.
 const char* programFileName() {
-    DWORD length = GetModuleFileNameA(nullptr, moduleName, moduleNameSize);
+    DWORD length = GetModuleFileNameW(nullptr, wideModuleName, moduleNameSize);
     if (length == 0 || length >= moduleNameSize) return nullptr;
+    moduleName[narrow(CP_UTF8, moduleName, (int)sizeof moduleName - 1, wideModuleName,
+                      (int)length)] = '\0';
     return moduleName;
+}
+
+// The command line in UTF-8, in commandText. Its last byte is never
+// written: the text ends there should it not fit (it always fits).
+char* commandLine() {
+    narrow(CP_UTF8, commandText, (int)sizeof commandText - 1, GetCommandLineW(), -1);
+    return commandText;
 }
 
 }  // namespace
 
 extern "C" [[noreturn]] void win32Start() {
-    static char noLine[1];
-    char* line = GetCommandLineA();
-    // The line is the process's own copy; splitting it in place leaves no
-    // limit on its length.
-    startRunFromText(afterProgramName(line ? line : noLine), programFileName());
+    startRunFromText(afterProgramName(commandLine()), programFileName());
 }

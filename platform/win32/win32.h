@@ -2,8 +2,10 @@
 // and types, declared from the KERNEL32 reference.
 //
 // No system header is read: the program is built freestanding, with no C
-// runtime and no SDK, and imports nothing but these eleven KERNEL32 entries
-// (kernel32.def lists them for the import library the build makes).
+// runtime and no SDK, and imports nothing but these KERNEL32 entries
+// (kernel32.def lists them for the import library the build makes). Names
+// go through the wide entries, in UTF-16: every character Windows allows in
+// a name reaches it, whatever the ANSI code page.
 // Every entry is __stdcall (the callee pops its arguments, the result in
 // EAX) and reached through its import address slot, so a call is one
 // indirect call and no jump stub is linked in.
@@ -16,9 +18,17 @@
 typedef __UINT32_TYPE__ DWORD;
 typedef unsigned int UINT;
 typedef int BOOL;                // 0 is failure
+typedef int LONG;
+typedef LONG* PLONG;
 typedef char CHAR;
 typedef CHAR* LPSTR;
 typedef const CHAR* LPCSTR;
+typedef BOOL* LPBOOL;
+// A UTF-16 unit: 16 bits as in Windows, also where the host compiler's
+// wchar_t is wider (the startup's host test).
+typedef char16_t WCHAR;
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
 typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef DWORD* LPDWORD;
@@ -32,39 +42,20 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 struct OVERLAPPED;
 typedef OVERLAPPED* LPOVERLAPPED;
 
-const int MAX_PATH = 260;        // a full name, NUL included, outside \\?\ names
-
-struct FILETIME {
-    DWORD dwLowDateTime;
-    DWORD dwHighDateTime;
-};
-
-// One entry as FindFirstFileA returns it.
-struct WIN32_FIND_DATAA {
-    DWORD dwFileAttributes;
-    FILETIME ftCreationTime;
-    FILETIME ftLastAccessTime;
-    FILETIME ftLastWriteTime;
-    DWORD nFileSizeHigh;
-    DWORD nFileSizeLow;
-    DWORD dwReserved0;
-    DWORD dwReserved1;
-    CHAR cFileName[MAX_PATH];
-    CHAR cAlternateFileName[14];   // the 8.3 alias
-};
-typedef WIN32_FIND_DATAA* LPWIN32_FIND_DATAA;
-static_assert(sizeof(WIN32_FIND_DATAA) == 320, "WIN32_FIND_DATAA is 320 bytes");
-
 const HANDLE INVALID_HANDLE_VALUE = (HANDLE)(__INTPTR_TYPE__)-1;
 const DWORD STD_OUTPUT_HANDLE = (DWORD)-11;
 
-// File attributes, in WIN32_FIND_DATAA and CreateFileA.
+// GetFileAttributesW's answer for a name that names nothing: every bit
+// set, hidden and system among them.
+const DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+
+// File attributes, from GetFileAttributesW and for CreateFileW.
 const DWORD FILE_ATTRIBUTE_HIDDEN = 0x0002;
 const DWORD FILE_ATTRIBUTE_SYSTEM = 0x0004;
 const DWORD FILE_ATTRIBUTE_DIRECTORY = 0x0010;
 const DWORD FILE_ATTRIBUTE_NORMAL = 0x0080;
 
-// CreateFileA: access, sharing, and what to do with an existing name.
+// CreateFileW: access, sharing, and what to do with an existing name.
 const DWORD GENERIC_READ = 0x80000000;
 const DWORD GENERIC_WRITE = 0x40000000;
 const DWORD FILE_SHARE_READ = 0x0001;
@@ -72,26 +63,47 @@ const DWORD FILE_SHARE_WRITE = 0x0002;
 const DWORD FILE_SHARE_DELETE = 0x0004;
 const DWORD CREATE_NEW = 1;      // fails when any entry of that name exists
 const DWORD OPEN_EXISTING = 3;
+const DWORD FILE_BEGIN = 0;      // SetFilePointer: from the start of the file
+
+// Code pages: that of the ANSI entries (and of text files that are not
+// UTF-8), and UTF-8.
+const UINT CP_ACP = 0;
+const UINT CP_UTF8 = 65001;
+// MultiByteToWideChar: fail on bytes that are no text of the code page.
+const DWORD MB_ERR_INVALID_CHARS = 0x0008;
 
 extern "C" {
 
 WINIMPORT HANDLE WINAPI GetStdHandle(DWORD nStdHandle);
 WINIMPORT BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                                 LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);
-WINIMPORT HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData);
-WINIMPORT BOOL WINAPI FindClose(HANDLE hFindFile);
-WINIMPORT BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
-WINIMPORT HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+// INVALID_FILE_ATTRIBUTES when the name names nothing.
+WINIMPORT DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName);
+WINIMPORT BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
+WINIMPORT HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                                     LPSECURITY_ATTRIBUTES lpSecurityAttributes,
                                     DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes,
                                     HANDLE hTemplateFile);
 WINIMPORT BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                                LPDWORD lpNumberOfBytesRead, LPOVERLAPPED lpOverlapped);
+WINIMPORT DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
+                                      DWORD dwMoveMethod);
 WINIMPORT BOOL WINAPI CloseHandle(HANDLE hObject);
-// The length stored, NUL not counted; nSize when the name was cut (then
-// Windows XP stores no NUL at all).
-WINIMPORT DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
-WINIMPORT LPSTR WINAPI GetCommandLineA(void);
+// True when the handle is a console's.
+WINIMPORT BOOL WINAPI GetConsoleMode(HANDLE hConsoleHandle, LPDWORD lpMode);
+WINIMPORT BOOL WINAPI WriteConsoleW(HANDLE hConsoleOutput, LPCVOID lpBuffer,
+                                    DWORD nNumberOfCharsToWrite, LPDWORD lpNumberOfCharsWritten,
+                                    LPVOID lpReserved);
+// Both give the units or bytes stored.
+WINIMPORT int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr,
+                                         int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar);
+WINIMPORT int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr,
+                                         int cchWideChar, LPSTR lpMultiByteStr, int cbMultiByte,
+                                         LPCSTR lpDefaultChar, LPBOOL lpUsedDefaultChar);
+// The length stored in units, NUL not counted; nSize when the name was cut
+// (then Windows XP stores no NUL at all).
+WINIMPORT DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
+WINIMPORT LPWSTR WINAPI GetCommandLineW(void);
 [[noreturn]] WINIMPORT void WINAPI ExitProcess(UINT uExitCode);
 
 }

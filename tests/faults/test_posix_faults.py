@@ -18,8 +18,10 @@ user-mode emulator (harness.built.EMULATORS); ends with 77 (skipped) where
 that program or its emulator is missing.
 """
 
+import ctypes
 import os
 import shutil
+import subprocess
 import sys
 import unittest
 from pathlib import Path
@@ -54,7 +56,7 @@ REASONS = {
     "file as outbound, point": b"Not a directory",
     "file as outbound, node": b"Not a directory",
     "file as point directory": b"Not a directory",
-    "directory as flow file": b"File exists",
+    "directory as flow file": b"Is a directory",
 }
 
 
@@ -247,6 +249,149 @@ class PosixFaults(unittest.TestCase):
                                    missing_configuration(folder) if c.code == 1 else b"")
         self.assertEqual(snapshot(folder), before)
 
+
+def owned_tree(top):
+    """Every entry below top (top too) as lstat shows it: kind and mode,
+    owner and group, by its path relative to top."""
+    found = {}
+    for folder, names, files in os.walk(top):
+        for path in [folder] + [os.path.join(folder, n) for n in names + files]:
+            info = os.lstat(path)
+            found[os.path.relpath(path, top)] = (info.st_mode, info.st_uid, info.st_gid)
+    return found
+
+
+# The outbound of each root case: in spool/ (the owner's, as Debian's
+# /var/spool/ftn is ftn's), outb/ the outbound of zone 2; elsewhere/ is a
+# directory of root's with a directory of the point's name, where the
+# owner of the outbound must never have root make anything.
+ROOT_CONFIG = b"fidonet %s/spool/outb 2\n"
+POINT = [b"POLL", b"c", b"2:1/100.3"]            # outb/00010064.pnt/00000003.clo
+OTHER_ZONE_POINT = [b"POLL", b"c", b"1:1/100.3"]  # outb.001/00010064.pnt/00000003.clo
+NODE = [b"POLL", b"c", b"2:1/100"]               # outb/00010064.clo
+
+RENAME_EXCHANGE = 2
+
+
+class PosixAsRoot(unittest.TestCase):
+    """A run as root (a crontab of root's, a mailer event) beside an
+    outbound that belongs to someone else (binkd's ftn, or nobody), who
+    plants symlinks in it or swaps it while runs go on: root never makes,
+    opens or changes anything outside the outbound, and what it makes
+    belongs to the outbound's owner. Skipped unless the tests run as root."""
+
+    def setUp(self):
+        self.owner = built.outbound_owner(self)
+        self.top = PosixFaults.folder(self, public=True)
+        os.chmod(self.top, 0o755)
+        self.spool = os.path.join(self.top, "spool")
+        self.elsewhere = os.path.join(self.top, "elsewhere")
+        for path in (self.spool, os.path.join(self.spool, "outb")):
+            os.mkdir(path)
+            os.chown(path, *self.owner)
+        os.makedirs(os.path.join(self.elsewhere, "00010064.pnt"))
+        PosixFaults.write_config(self, self.top, ROOT_CONFIG % self.top.encode())
+
+    def run_root(self, words):
+        return PosixFaults.run_together(self, self.top, [Start(b"prog/quorlix", words)])[0]
+
+    def plant(self, name, target):
+        """A symlink of the owner's in the spool."""
+        path = os.path.join(self.spool, name)
+        os.symlink(target, path)
+        os.lchown(path, *self.owner)
+
+    def test_planted_links_lead_nowhere(self):
+        out = os.path.join(self.spool, "outb")
+        rows = [
+            # name of the link, the words, exit code, the path refused
+            ("outb/00010064.pnt", POINT, 3, "outb/00010064.pnt/00000003.clo"),
+            ("outb.001", OTHER_ZONE_POINT, 3, "outb.001/00010064.pnt/00000003.clo"),
+            ("outb", NODE, 3, "outb/00010064.clo"),
+        ]
+        for link, words, code, refused in rows:
+            with self.subTest(link):
+                if link == "outb":
+                    os.rename(out, out + ".away")
+                self.plant(link, self.elsewhere)
+                before = owned_tree(self.elsewhere)
+                run = self.run_root(words)
+                path = os.path.join(self.spool, refused).encode()
+                shown = (texts.NO_DIRECTORY if code == 2 else texts.NOT_CREATED) % path
+                self.assertEqual((run.code, run.stderr),
+                                 (code, unix(shown) + texts.reason(path, b"Permission denied")))
+                self.assertEqual(owned_tree(self.elsewhere), before)
+                os.unlink(os.path.join(self.spool, link))
+                if link == "outb":
+                    os.rename(out + ".away", out)
+
+    def test_a_root_owned_folder_holding_the_outbound(self):
+        # /tmp/x of root's holding outb of the owner's: the zone directory
+        # would be made in root's folder, which the owner may not write to.
+        os.chown(self.spool, 0, 0)
+        before = owned_tree(self.spool)
+        run = self.run_root(OTHER_ZONE_POINT)
+        path = os.path.join(self.spool, "outb.001").encode()
+        self.assertEqual((run.code, run.stderr), (2, unix(texts.NO_DIRECTORY % path)
+                                                  + texts.reason(path, b"Permission denied")))
+        self.assertEqual(owned_tree(self.spool), before)
+        # In the outbound itself all is made, and the owner's.
+        run = self.run_root(POINT)
+        self.assertEqual((run.code, run.stderr), (0, b""))
+        made = owned_tree(os.path.join(self.spool, "outb"))
+        self.assertEqual({name: tuple(owner) for name, (_, *owner) in made.items()},
+                         {".": self.owner, "00010064.pnt": self.owner,
+                          "00010064.pnt/00000003.clo": self.owner})
+
+    def test_an_outbound_swapped_for_a_link_while_runs_go_on(self):
+        # The owner swaps outb and a link to elsewhere, atomically
+        # (renameat2 RENAME_EXCHANGE), as fast as it can, while root polls.
+        runs = 200 if EMULATOR else 2000
+        out = os.path.join(self.spool, "outb")
+        self.plant("swap", self.elsewhere)
+        before = owned_tree(self.elsewhere)
+        racer = os.fork()
+        if racer == 0:
+            try:
+                os.setgid(self.owner[1])
+                os.setuid(self.owner[0])
+                libc = ctypes.CDLL(None, use_errno=True)
+                at_cwd = -100
+                while True:
+                    libc.renameat2(at_cwd, out.encode(), at_cwd,
+                                   os.path.join(self.spool, "swap").encode(), RENAME_EXCHANGE)
+            finally:
+                os._exit(0)
+        try:
+            codes = {}
+            command = list(EMULATOR[:-2]) + [os.path.join(self.top, "prog", "quorlix")] + POINT
+            for _ in range(runs):
+                code = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL).returncode
+                codes[code] = codes.get(code, 0) + 1
+                # The mailer takes the poll from the outbound (never
+                # through the link), so that the next run makes it again.
+                try:
+                    fd = os.open(out, os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW)
+                except OSError:
+                    continue   # the link stands there now
+                try:
+                    os.unlink("00010064.pnt/00000003.clo", dir_fd=fd)
+                except FileNotFoundError:
+                    pass
+                finally:
+                    os.close(fd)
+        finally:
+            os.kill(racer, 9)
+            os.waitpid(racer, 0)
+        self.assertEqual(owned_tree(self.elsewhere), before)
+        self.assertLessEqual(set(codes), {0, 2, 3})
+        self.assertIn(0, codes)   # some runs polled in the outbound
+        if os.path.islink(out):
+            os.rename(out, out + ".link")
+            os.rename(os.path.join(self.spool, "swap"), out)
+        made = owned_tree(out)
+        self.assertEqual({tuple(owner) for _, *owner in made.values()}, {self.owner})
 
 if __name__ == "__main__":
     result = unittest.main(verbosity=2, exit=False).result

@@ -115,7 +115,7 @@ void checkConfiguration(const std::string& content, long readLimit, long failAt,
     fake::exitArmed = false;
     if (fake::openCount() != 0) fake::fault("configuration file left open");
 
-    Table table = model::readTable(content, failAt, posix);
+    Table table = model::readTable(content, failAt, asWritten);
     if (domainTable.entryCount != (QInt)table.size()) fake::fault("entryCount differs from the model");
     for (int i = 0; i < maxDomainEntries; ++i) {
         const DomainEntry& entry = domainTable.entries[i];

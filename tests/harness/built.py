@@ -5,6 +5,7 @@ build/ at the top of the source tree."""
 
 import itertools
 import os
+import pwd
 import shutil
 import tempfile
 import unittest
@@ -33,6 +34,22 @@ def scratch(variable, default):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     return folder
+
+
+def outbound_owner(test):
+    """(uid, gid) of the unprivileged user an outbound belongs to beside a
+    run as root: binkd's ftn where Debian's binkd package made it, else
+    nobody. Skips test where the tests do not run as root or there is no
+    such user."""
+    if os.geteuid() != 0:
+        raise unittest.SkipTest("needs root")
+    for name in ("ftn", "nobody"):
+        try:
+            entry = pwd.getpwnam(name)
+        except KeyError:
+            continue
+        return entry.pw_uid, entry.pw_gid
+    raise unittest.SkipTest("needs an unprivileged user (ftn or nobody)")
 
 
 def case_folder(test, scratch=None):
@@ -70,12 +87,18 @@ def install(program, path):
 # started directly: no binfmt registration is needed.
 EMULATORS = {"aarch64": "qemu-aarch64-static", "armhf": "qemu-arm-static",
              "i386": "qemu-i386-static", "riscv64": "qemu-riscv64-static"}
+# The oldest processor each program's package is for, which the emulator
+# then is: the ARM1176 of the first Raspberry Pi and the Zero (ARMv6 with
+# VFP), the Cortex-A53 of the Raspberry Pi 3, the Pentium II (an i686,
+# Debian's i386 baseline, with MMX) and QEMU's RV64GC.
+CPUS = {"aarch64": "cortex-a53", "armhf": "arm1176", "i386": "pentium2", "riscv64": "rv64"}
 
 
 def emulator(processor, program):
     """The command prefix (harness.terminal) that runs program, the Unix
     program built for processor: its emulator, told to hand the program
-    the argv[0] of each start, so that it sees the name it was started by;
+    the argv[0] of each start, so that it sees the name it was started by,
+    and emulating the oldest processor the program is for (CPUS);
     () for the build machine's own program, run as it is. Raises
     unittest.SkipTest where the program was not built (its cross compiler
     is missing) or its emulator is not installed."""
@@ -88,4 +111,4 @@ def emulator(processor, program):
     if not found:
         raise unittest.SkipTest("%s is missing (Debian package qemu-user-static)"
                                 % EMULATORS[processor])
-    return (found, "-0", terminal.ARGV0)
+    return (found, "-cpu", CPUS[processor], "-0", terminal.ARGV0)

@@ -13,9 +13,10 @@ C++ tests render theirs (tests/unit/test_support.h):
     folder is drive W: (the program W:\\PROG\\QUORLIX.COM), on Windows the
     tables' C: is drive M:, on Unix C:\\ is the folder's c/ by its absolute
     name.
-  - Unix separates with '/', writes the names Quorlix makes in lower case
-    (0069002a.PNT becomes 0069002a.pnt), keeps a base as written where the
-    DOS family upper-cases it, and ends lines with LF.
+  - Unix and Windows write the names Quorlix makes in lower case
+    (0069002a.PNT becomes 0069002a.pnt) and keep a base as written where
+    DOS and OS/2 upper-case it; Unix also separates with '/' and ends lines
+    with LF.
   - The DOS program counts in 16 bits and takes 8.3 names: a row gives in
     dos what it does instead where that differs.
   - A row of a given length (long_base) has a base of exactly that many
@@ -47,19 +48,21 @@ from harness.tree import snapshot
 @dataclasses.dataclass(frozen=True)
 class Port:
     """How a port's program sees a row: its integer width, the letter of
-    the tables' drive C:, whether it is the Unix program, and the longest
-    command line its program is handed whole (None: any)."""
+    the tables' drive C:, whether it is the Unix program, the longest
+    command line its program is handed whole (None: any), and whether it
+    keeps a base as written and makes its names in lower case."""
     name: str
     bits: int
     drive: bytes = b"C"
     unix: bool = False
     argument_limit: Optional[int] = None
+    as_written: bool = False
 
 
 DOS = Port("dos", 16, argument_limit=126)
 OS2 = Port("os2", 32, argument_limit=2047)
-WIN32 = Port("win32", 32, drive=b"M")
-POSIX = Port("posix", 32, unix=True)
+WIN32 = Port("win32", 32, drive=b"M", as_written=True)
+POSIX = Port("posix", 32, unix=True, as_written=True)
 PORTS = (DOS, OS2, WIN32, POSIX)
 DOS_FAMILY = (DOS, OS2, WIN32)
 
@@ -78,6 +81,9 @@ CONFIG = (b"; domain     outbound base\n"
           b"alphanet     C:\\MAIL\\OUT\r\n"
           b"% a comment line\n"
           b"betanet      c:\\MAIL\\Beta\\\n")
+
+# A folder named with a character outside ASCII, in UTF-8.
+AUSGAENGE = b"C:\\MAIL\\Ausg\xc3\xa4nge"
 
 # The configuration of another outbound, where a run must not look.
 DECOY = b"alphanet C:\\MAIL\\DECOY\r\n"
@@ -260,6 +266,47 @@ CONFIG_CASES = [
          checks=[made()], ports=(OS2, WIN32, POSIX))
     for length in (243, 300)
 ] + [
+    # QUORLIX.CTL as Notepad saves it, UTF-8 with or without a byte order
+    # mark, and in the ANSI code page (1252 here): each names the folder
+    # Ausgänge that is there, and the poll is made in it, its zone's and
+    # its point's folders beside and below it; redirected, the messages are
+    # in the file's encoding.
+    Case("UTF-8 without a byte order mark", [b"POLL", b"c", b"2:280/1"],
+         status_text(b"Crash (2:280/1.0@)") + created(AUSGAENGE + b"\\01180001.CLO"), 0,
+         config=b"fidonet " + AUSGAENGE + b" 2\r\n",
+         setup=[make(AUSGAENGE, directory=True)],
+         checks=[empty(AUSGAENGE + b"\\01180001.CLO"), made(AUSGAENGE + b"\\01180001.CLO")],
+         ports=(WIN32,)),
+    Case("UTF-8 with a byte order mark, a point", POINT,
+         POINT_STATUS + created(AUSGAENGE + b".001\\0069002a.PNT\\00000007.CLO"), 0,
+         config=b"\xef\xbb\xbffidonet " + AUSGAENGE + b" 2\r\n",
+         setup=[make(AUSGAENGE, directory=True)],
+         checks=[empty(AUSGAENGE + b".001\\0069002a.PNT\\00000007.CLO"),
+                 made(AUSGAENGE + b".001\\0069002a.PNT\\00000007.CLO")], ports=(WIN32,)),
+    Case("UTF-8, the folder there in another case", [b"POLL", b"c", b"2:280/1.2"],
+         status_text(b"Crash (2:280/1.2@)")
+         + created(b"C:\\MAIL\\AUSG\xc3\x84NGE\\01180001.PNT\\00000002.CLO"), 0,
+         config=b"fidonet C:\\MAIL\\AUSG\xc3\x84NGE 2\r\n",
+         setup=[make(AUSGAENGE, directory=True)],
+         checks=[empty(AUSGAENGE + b"\\01180001.PNT\\00000002.CLO"),
+                 made(AUSGAENGE + b"\\01180001.PNT\\00000002.CLO")], ports=(WIN32,)),
+] + [
+    # In code page 1252, also after the bytes of a byte order mark, which
+    # are skipped as before: the domain still matches the first entry's.
+    Case("ANSI code page" + name, [b"POLL", b"c", b"2:280/1" + domain],
+         status_text(b"Crash (2:280/1.0@%s)" % domain[1:].upper())
+         + created(b"C:\\MAIL\\Ausg\xe4nge\\01180001.CLO"), 0,
+         config=mark + b"fidonet C:\\MAIL\\Ausg\xe4nge 2\r\n",
+         setup=[make(AUSGAENGE, directory=True)],
+         checks=[empty(AUSGAENGE + b"\\01180001.CLO"), made(AUSGAENGE + b"\\01180001.CLO")],
+         ports=(WIN32,))
+    for name, mark, domain in [("", b"", b""),
+                               (" with the bytes of a byte order mark", b"\xef\xbb\xbf", b"@fido")]
+] + [
+    Case("program folder named with a character outside the code page", NODE, NODE_DONE, 0,
+         program=ProgramFolder(name="prog \u03a9"), setup=[config_file("QUORLIX.CTL", DECOY)],
+         checks=[empty(NODE_FLOW), made(NODE_FLOW)], ports=(WIN32,)),
+] + [
     # The program file in a folder with blanks in its name, started by its
     # path or as typed, found through PATH.
     Case("program path with blanks", NODE, NODE_DONE, 0,
@@ -426,13 +473,23 @@ POLL_CASES = [
          status_text(b"Normal (1:1/4.0@)") + already_there(b"A:\\OUT\\00010004.FLO"), 0,
          config=b"alphanet A:\\OUT\r\n", setup=[floppy(b"OUT\\00010004.FLO", KEPT, "+r")],
          checks=[floppy_unchanged], ports=(DOS,)),
-    # A base may name its folders with either separator; one trailing one
-    # is taken off.
+    # A base may name its folders with either separator; every trailing one
+    # is taken off. Windows keeps the base as written: c/MAIL is there, out
+    # is made below it.
     Case("base with / separators", POINT,
-         POINT_STATUS + created(b"C:/MAIL/OUT\\0069002a.PNT\\00000007.CLO"), 0,
+         POINT_STATUS + created(b"c:/mail/out\\0069002a.PNT\\00000007.CLO"), 0,
          config=b"alphanet c:/mail/out/\r\n",
-         checks=[empty(OUT + b"\\0069002a.PNT\\00000007.CLO"),
-                 made(OUT + b"\\0069002a.PNT\\00000007.CLO")], ports=(WIN32,)),
+         checks=[empty(b"C:\\MAIL\\out\\0069002a.PNT\\00000007.CLO"),
+                 made(b"C:\\MAIL\\out\\0069002a.PNT\\00000007.CLO")], ports=(WIN32,)),
+    Case("doubled separators at the end of a base", NODE, NODE_DONE, 0,
+         config=b"alphanet C:\\MAIL\\OUT\\\\\r\n", setup=[make(OUT, directory=True)],
+         checks=[empty(NODE_FLOW), made(NODE_FLOW)], ports=(WIN32,)),
+    Case("a run of separators at the end of a zone's base", [b"POLL", b"c", b"21:1/100.3@betanet"],
+         status_text(b"Crash (21:1/100.3@BETANET)")
+         + created(BETA + b".015\\00010064.PNT\\00000003.CLO"), 0,
+         config=b"alphanet C:\\MAIL\\OUT\r\nbetanet C:\\MAIL\\BETA//\\/\r\n",
+         checks=[empty(BETA + b".015\\00010064.PNT\\00000003.CLO"),
+                 made(BETA + b".015\\00010064.PNT\\00000003.CLO")], ports=(WIN32,)),
     # Attributes set with Windows' own tool, as a sysop would.
     Case("hidden flow file, attrib +h", [b"POLL", b"h", b"1:105/42"],
          status_text(b"Hold (1:105/42.0@)") + not_created(OUT + b"\\0069002a.HLO"), 3,
@@ -476,7 +533,7 @@ POLL_CASES = [
 _LONG = re.compile(rb"<long (\d+)>")
 # A name Quorlix makes (hexadecimal digits, then .PNT or a flavour letter
 # and LO, or what fits of it), between separators.
-_MADE = re.compile(rb"(?<=/)([0-9a-f]{8}\.)(PNT|[HFDC]LO|[HFDC]L|[HFDC])(?=[/ \r\n]|$)")
+_MADE = re.compile(rb"(?<=[/\\])([0-9a-f]{8}\.)(PNT|[HFDC]LO|[HFDC]L|[HFDC])(?=[/\\ \r\n]|$)")
 _DRIVE = re.compile(rb"^[Cc]:[\\/]")
 _DRIVE_C = re.compile(rb"(?<![^\s])([Cc]):([\\/])")   # at the start of a name
 
@@ -522,12 +579,16 @@ class Place:
         return _DRIVE_C.sub(lambda m: (self.port.drive if m.group(1) == b"C"
                                        else self.port.drive.lower()) + b":" + m.group(2), data)
 
+    @staticmethod
+    def _lower_names(data):
+        """The names Quorlix makes in data in lower case."""
+        return _MADE.sub(lambda m: m.group(1) + m.group(2).lower(), data)
+
     def _unix_names(self, data):
         """Names in DOS form as the Unix program writes them: C:\\ as the
         run's folder's c/, '/' between the names, those Quorlix makes in
         lower case."""
-        data = self._drive(data).replace(b"\\", b"/")
-        return _MADE.sub(lambda m: m.group(1) + m.group(2).lower(), data)
+        return self._lower_names(self._drive(data).replace(b"\\", b"/"))
 
     def config(self, data):
         """A configuration of the table as this run's program reads it."""
@@ -535,8 +596,9 @@ class Place:
         return data.replace(b"\\", b"/") if self.port.unix else data
 
     def _as_written(self, data):
-        """Unix keeps a base as written, where the DOS family upper-cases
-        it: each base of the run's configurations in data as written."""
+        """Unix and Windows keep a base as written, where DOS and OS/2
+        upper-case it: each base of the run's configurations in data as
+        written."""
         for line in b"\n".join(self.configs).split(b"\n"):
             fields = line.split()
             if len(fields) >= 2 and re.search(rb"[\\/]", fields[1]):   # an entry's base
@@ -547,15 +609,17 @@ class Place:
     def text(self, data):
         """What a run of this port writes for a text of the table."""
         data = self._long(data)
+        if self.port.as_written:
+            data = self._as_written(data)
         if not self.port.unix:
-            return self._drive(data)
-        return self._unix_names(self._as_written(data)).replace(b"\r\n", b"\n")
+            return self._drive(self._lower_names(data) if self.port.as_written else data)
+        return self._unix_names(data).replace(b"\r\n", b"\n")
 
     def host(self, path):
         """The host path of a name of the table: on drive C: or relative to
         the run's folder."""
         path = self._long(os.fsencode(path))
-        if self.port.unix:
+        if self.port.as_written:
             path = self._as_written(path)
         on_c = bool(_DRIVE.match(path))
         if on_c:
@@ -563,6 +627,8 @@ class Place:
         if self.port.unix:
             path = self._unix_names(b"/" + path)[1:]
         else:
+            if self.port.as_written:
+                path = self._lower_names(b"\\" + path)[1:]
             path = path.replace(b"\\", b"/")
         if self.port is DOS and on_c:
             path = path.upper()   # as DOSBox makes the names on the host

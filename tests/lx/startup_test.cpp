@@ -5,6 +5,7 @@
 #include "platform/os2/os2.h"
 #include "platform/os2/startup.h"
 #include "platform/start.h"
+#include "standin/os2_constants.h"
 #include "tests/cases/tables.h"
 
 #include <gtest/gtest.h>

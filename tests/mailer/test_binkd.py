@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """A real mailer acts on the polls the programs write: binkd on 127.0.0.1.
 
-For each case a program (quorlix2, QUORLIX.COM under DOSBox, or quorlix,
-the Unix program) writes one
+For each case a program (quorlix2, QUORLIX.COM under DOSBox, quorlix, the
+Unix program, or QUORLIXW.EXE under Wine) writes one
 poll into a fresh outbound. Then two binkd instances meet: B, a server only,
 listens on a free port with the address the poll names; A, whose outbound is
 the one the program wrote, runs once as a client that processes its polls and
@@ -16,12 +16,14 @@ point directory itself, in lower case (0069002a.pnt, which it makes for its
 busy flags), finds no poll there and leaves ours in place. On DOS and OS/2
 names are case-insensitive, so the names stay as the format fixes them, and
 the removal is checked for node polls only. quorlix makes the names in
-binkd's lower case, and binkd removes every poll it made, points' too.
+binkd's lower case, and binkd removes every poll it made, points' too; so
+does QUORLIXW.EXE, on an outbound that binkd serves from Linux.
 
 Every wait is bounded, and every binkd this starts is stopped by its pid.
 
-CTest gives the programs in QUORLIX2, QUORLIX_COM and QUORLIX, and the test
-class (Quorlix2, QuorlixCom or QuorlixPosix) as the argument.
+CTest gives the programs in QUORLIX2, QUORLIX_COM, QUORLIX and
+QUORLIXW_EXE, a folder for a Wine prefix in QUORLIX_WINEPREFIX, and the test
+class (Quorlix2, QuorlixCom, QuorlixPosix or QuorlixW) as the argument.
 """
 
 import os
@@ -32,13 +34,14 @@ import sys
 import unittest
 from pathlib import Path
 
-from harness import built, standin, terminal
+from harness import built, standin, terminal, wine
 from harness.binkd import BINKD, CALL_TIMEOUT, START_TIMEOUT, Binkd, free_port
 from harness.dosbox import Session
 
 QUORLIX2 = built.program("QUORLIX2", "build/quorlix2")
 QUORLIX_COM = built.program("QUORLIX_COM", "build/QUORLIX.COM")
 QUORLIX = built.program("QUORLIX", "build/quorlix")
+QUORLIXW = built.program("QUORLIXW_EXE", "build/QUORLIXW.EXE")
 
 A_ADDRESS = "2:5020/1@fidonet"
 
@@ -254,6 +257,12 @@ class QuorlixPosix(MailerCase, unittest.TestCase):
         """What lies in the folder top of the outbound bases before the run:
         nothing."""
 
+    def run_poll(self, command, folder):
+        """One run of the program, as a daemon or cron starts it."""
+        return subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              start_new_session=True, timeout=terminal.RUN_TIMEOUT)
+
     def write_polls(self):
         tops = []
         for c in self.cases:
@@ -261,18 +270,51 @@ class QuorlixPosix(MailerCase, unittest.TestCase):
             (folder / "prog").mkdir()
             (folder / "n").mkdir()
             self.lay_outbound(folder / "n")
-            shutil.copy(QUORLIX, folder / "prog" / "quorlix")
-            (folder / "prog" / "QUORLIX.CTL").write_text(
-                "fidonet  {0}/OUT 2\nothernet {0}/OTHER 21\n".format(folder / "n"))
-            run = subprocess.run([str(folder / "prog" / "quorlix")] + c["words"], cwd=folder,
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE, start_new_session=True,
-                                 timeout=terminal.RUN_TIMEOUT)
-            self.assertEqual(run.returncode, 0, "%s: %r" % (c["words"], run.stdout))
-            self.assertIn(b"Successfully created pollfile %s/%s\n"
-                          % (bytes(folder / "n"), c["flow_file"].encode()), run.stdout)
+            self.write_poll(c, folder)
             tops.append(folder / "n")
         return tops
+
+    def write_poll(self, c, folder):
+        """The program in folder/prog writes the poll of case c below
+        folder/n."""
+        shutil.copy(QUORLIX, folder / "prog" / "quorlix")
+        (folder / "prog" / "QUORLIX.CTL").write_text(
+            "fidonet  {0}/OUT 2\nothernet {0}/OTHER 21\n".format(folder / "n"))
+        run = self.run_poll([str(folder / "prog" / "quorlix")] + c["words"], folder)
+        self.assertEqual(run.returncode, 0, "%s: %r" % (c["words"], run.stdout))
+        self.assertIn(b"Successfully created pollfile %s/%s\n"
+                      % (bytes(folder / "n"), c["flow_file"].encode()), run.stdout)
+
+
+class QuorlixW(QuorlixPosix):
+    """QUORLIXW.EXE under Wine, its outbound on the Linux side as Wine's
+    drive Z: maps it, as a Windows sysop keeps it on a share a Linux box
+    serves: the Windows program keeps the base as written and makes
+    binkd's own lower-case names, so binkd calls every poll and removes
+    it, points' too. Skipped where Wine is missing."""
+
+    @classmethod
+    def setUpClass(cls):
+        if not wine.installed():
+            raise unittest.SkipTest("wine is not installed (Debian packages wine and wine32)")
+        folder = built.scratch("QUORLIX_WINEPREFIX", "build/tests/mailer/wineprefix")
+        cls.prefix = wine.Prefix(os.path.realpath(folder))
+        if not cls.prefix.make():
+            cls.prefix.remove()
+            raise AssertionError("Wine made no prefix")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.prefix.remove()
+
+    def write_poll(self, c, folder):
+        shutil.copy(QUORLIXW, folder / "prog" / "QUORLIXW.EXE")
+        top = wine.windows_name(folder / "n")
+        (folder / "prog" / "QUORLIX.CTL").write_bytes(configuration(top))
+        run = self.prefix.run([str(folder / "prog" / "QUORLIXW.EXE")] + c["words"], folder)
+        self.assertEqual(run.code, 0, "%s: %r" % (c["words"], run.stdout))
+        self.assertIn(b"Successfully created pollfile %s\\%s\r\n"
+                      % (top.encode(), c["flow_file"].replace("/", "\\").encode()), run.stdout)
 
 
 class QuorlixPosixAsRoot(QuorlixPosix):
@@ -287,17 +329,7 @@ class QuorlixPosixAsRoot(QuorlixPosix):
                   "OUT.001/0069002a.pnt/00000007.clo", "1:105/42.7@fidonet", removed=True)]
 
     def setUp(self):
-        if os.geteuid() != 0:
-            self.skipTest("needs root")
-        for name in ("ftn", "nobody"):
-            try:
-                entry = pwd.getpwnam(name)
-            except KeyError:
-                continue
-            self.binkd_user = (entry.pw_uid, entry.pw_gid)
-            break
-        else:
-            self.skipTest("needs an unprivileged user (ftn or nobody)")
+        self.binkd_user = built.outbound_owner(self)
         super().setUp()
 
     def lay_outbound(self, top):
@@ -315,6 +347,68 @@ class QuorlixPosixAsRoot(QuorlixPosix):
                 self.assertEqual((info.st_uid, info.st_gid), self.binkd_user, relative)
         return tops
 
+
+
+class QuorlixPosixShared(QuorlixPosix):
+    """A shared outbound, as many sysops keep it: the outbound and the
+    folder of its zone directories 2775 and binkd's user's (ftn on
+    Debian), and a poll made by another user of that group, from a login
+    of its own with umask 022 (here nobody, given the group for the run).
+    What the run makes takes the outbound's group and permission bits (the
+    flow file its directory's group, read and write bits), so binkd, as
+    ftn, makes its busy flag in the new point directory, opens the poll,
+    calls the point and removes the poll. Skipped unless the tests run as root
+    with such users."""
+
+    cases = [case("crash point in a new zone", "crash", "1:105/42.7",
+                  "OUT.001/0069002a.pnt/00000007.clo", "1:105/42.7@fidonet", removed=True)]
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root")
+        try:
+            owner = pwd.getpwnam("ftn")
+            member = pwd.getpwnam("nobody")
+        except KeyError:
+            self.skipTest("needs the users ftn (Debian package binkd) and nobody")
+        self.binkd_user = (owner.pw_uid, owner.pw_gid)
+        self.member = (member.pw_uid, member.pw_gid)
+        super().setUp()
+
+    def lay_outbound(self, top):
+        os.chmod(top.parent, 0o755)
+        (top / "OUT").mkdir()
+        (top / "OTHER").mkdir()
+        for path in (top, top / "OUT", top / "OTHER"):
+            os.chown(path, *self.binkd_user)
+            os.chmod(path, 0o2775)
+
+    def run_poll(self, command, folder):
+        user, group = self.member
+        shared = self.binkd_user[1]
+
+        def become_member():
+            os.setgroups([shared])
+            os.setgid(group)
+            os.setuid(user)
+            os.umask(0o022)
+        return subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              start_new_session=True, preexec_fn=become_member,
+                              timeout=terminal.RUN_TIMEOUT)
+
+    def write_polls(self):
+        tops = super().write_polls()
+        for c, top in zip(self.cases, tops):
+            made = Path(c["flow_file"])
+            for relative in [made.parents[1], made.parent]:   # zone, point
+                info = os.stat(top / relative)
+                self.assertEqual((info.st_uid, info.st_gid, info.st_mode & 0o7777),
+                                 (self.member[0], self.binkd_user[1], 0o2775), relative)
+            info = os.stat(top / made)
+            self.assertEqual((info.st_uid, info.st_gid, info.st_mode & 0o7777),
+                             (self.member[0], self.binkd_user[1], 0o664))
+        return tops
 
 if __name__ == "__main__":
     if not BINKD:

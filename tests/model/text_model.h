@@ -28,7 +28,8 @@ struct Entry {
 
 // The DomainTable that QUORLIX.CTL with this content gives: domain and
 // outbound of each entry, the domain upper-cased and cut to its first 8, the
-// outbound upper-cased too unless baseAsWritten (Unix), and the default zone.
+// outbound upper-cased too unless baseAsWritten (Unix, Windows), and the
+// default zone.
 std::vector<Entry> readTable(const std::string& content, long failAt, bool baseAsWritten);
 
 // The entry that findDomain selects for domain: its index, or -1.

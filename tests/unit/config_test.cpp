@@ -129,10 +129,10 @@ TEST_F(Config, LineRules) {
         {"ignored first characters",
          " a C:\\A\n%b C:\\B\n:c C:\\C\n;d C:\\D\n\n\r\n" + std::string("\0e C:\\E\n", 8) + "f C:\\F",
          {{"F", "C:\\F"}}},
-        {"TAB-led entry", "\talphanet\tc:\\out\n", {{"ALPHANET", posix ? "c:\\out" : "C:\\OUT"}}},
+        {"TAB-led entry", "\talphanet\tc:\\out\n", {{"ALPHANET", asWritten ? "c:\\out" : "C:\\OUT"}}},
         {"lone TAB and single field", "\t\nonly\n\x0b\x0c\n", {{"", ""}, {"ONLY", ""}, {"", ""}}},
         {"upper-casing only a to z", "\xe4x\xe9 c:\\m\xe4il\n",
-         {{"\xe4X\xe9", posix ? "c:\\m\xe4il" : "C:\\M\xe4IL"}}},   // Unix: the base as written
+         {{"\xe4X\xe9", asWritten ? "c:\\m\xe4il" : "C:\\M\xe4IL"}}},   // Unix: the base as written
         {"a long domain keeps its first 8", "abcdefghijk C:\\X\n", {{"ABCDEFGH", "C:\\X"}}},
     };
     for (const Case& c : cases) {

@@ -181,6 +181,11 @@ bool sysCreateNew(const char* path, SysFile* file) {
     return true;
 }
 
+// Only the ports whose files have owners call it: recorded as "enter BASE".
+void enterOutbound(const char* base) {
+    checkPath("enter", base);
+}
+
 bool sysOpenRead(const char* path, SysFile* file) {
     checkPath("open", path);
     auto it = files.find(path);

@@ -30,7 +30,7 @@ extern std::map<std::string, Entry> files;
 extern std::string console;
 extern std::string failures;             // the texts of console marked as failures
 extern int consoleWrites;                // system calls that wrote to the console
-extern std::vector<std::string> calls;   // "find", "mkdir", "create", "open" with the path
+extern std::vector<std::string> calls;   // "find", "mkdir", "create", "open", "enter" with the path
 // Entries that another process makes just before ours tries: making one of
 // these directories, or creating one of these files, fails, and afterwards
 // the entry exists (a file as madeMeanwhileAs describes it).

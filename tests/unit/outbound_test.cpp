@@ -121,9 +121,10 @@ TEST_F(Outbound, BaseForms) {
         {"p C:\\X\nq C:\\\n", "3:1/2@q", "C:.003\\00010002.CLO"},
         {"\t\n", "1:1/2", "\\00010002.CLO"},                               // empty base, first domain
         {"p C:\\X\nq\n", "21:1/2@q", ".015\\00010002.CLO"},                // empty base, other domain
-        {"p C:\\MAIL\\\\\n", "1:1/2", "C:\\MAIL\\\\00010002.CLO"},           // only one backslash removed
-        // Unix: the base as written; elsewhere upper-cased.
-        {"p C:\\MAIL\\Out\n", "1:1/2", posix ? "C:\\MAIL\\Out\\00010002.CLO" : "C:\\MAIL\\OUT\\00010002.CLO"},
+        // Windows takes off every separator at its end, the others one.
+        {"p C:\\MAIL\\\\\n", "1:1/2", win32 ? "C:\\MAIL\\00010002.CLO" : "C:\\MAIL\\\\00010002.CLO"},
+        // Unix and Windows: the base as written; elsewhere upper-cased.
+        {"p C:\\MAIL\\Out\n", "1:1/2", asWritten ? "C:\\MAIL\\Out\\00010002.CLO" : "C:\\MAIL\\OUT\\00010002.CLO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
@@ -250,6 +251,21 @@ TEST_F(Outbound, FlowFileTakenByTheMailerMeanwhile) {
         EXPECT_EQ(std::count(fake::calls.begin(), fake::calls.end(), "create " + flow), c.creates);
         EXPECT_EQ(fake::files.count(flow), c.exitCode == 0 ? 1u : 0u);
     }
+}
+
+// Where files have owners (Unix) the outbound is entered once, with the
+// base as configured, before anything in or beside it is looked at; the
+// other ports have no such step.
+TEST_F(Outbound, EnteredBeforeItIsLookedAt) {
+    poll("c", "21:1/100.3@other");
+    std::vector<std::string> firstTwo(fake::calls.begin() + 1, fake::calls.begin() + 3);
+    if (port::filesHaveOwners) {
+        EXPECT_EQ(firstTwo, nativeAll({"enter D:\\MAIL\\OTHER", "find D:\\MAIL\\OTHER.015"}));
+    } else {
+        EXPECT_EQ(firstTwo, nativeAll({"find D:\\MAIL\\OTHER.015", "mkdir D:\\MAIL\\OTHER.015"}));
+    }
+    EXPECT_EQ(std::count(fake::calls.begin(), fake::calls.end(), native("enter D:\\MAIL\\OTHER")),
+              port::filesHaveOwners ? 1 : 0);
 }
 
 TEST_F(Outbound, DirectoriesStayAfterLaterFailure) {

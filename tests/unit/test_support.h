@@ -30,18 +30,24 @@ inline std::string shown(std::string text) {
     return text;
 }
 
+// Unix and Windows keep an outbound base as written, where DOS and OS/2
+// upper-case it, and make their names in lower case.
+inline constexpr bool asWritten = posix || win32;
+
 // A path, written as DOS names it, as the core names it on this port. On
-// Unix '/' separates, and the names Quorlix makes (hexadecimal digits, then
-// .PNT or a flavour letter and LO) are in lower case: 0069002a.PNT becomes
-// 0069002a.pnt. Every other part stays as written.
+// Unix '/' separates; on Unix and Windows the names Quorlix makes
+// (hexadecimal digits, then .PNT or a flavour letter and LO) are in lower
+// case: 0069002a.PNT becomes 0069002a.pnt. Every other part stays as
+// written.
 inline std::string native(std::string path) {
-    if (!posix) return path;
+    if (!asWritten) return path;
+    const char separator = posix ? '/' : '\\';
     for (char& c : path) {
-        if (c == '\\') c = '/';
+        if (c == '\\') c = separator;
     }
     size_t start = 0;
     while (start <= path.size()) {
-        size_t end = path.find('/', start);
+        size_t end = path.find(separator, start);
         if (end == std::string::npos) end = path.size();
         size_t dot = path.find('.', start);
         bool made = dot > start && dot < end && end - dot == 4 &&

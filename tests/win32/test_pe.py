@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The structure of QUORLIXW.EXE, read with a small PE reader of ours: an
 i386 console program that asks for no Windows later than XP, importing only
-KERNEL32.DLL and from it exactly the eleven functions the back-end calls,
-by name.
+KERNEL32.DLL and from it exactly the functions the back-end and the
+startup call, by name: the wide ones for every name.
 
 CTest gives the program in QUORLIXW_EXE.
 """
@@ -15,8 +15,9 @@ from harness import built
 PROGRAM = built.program("QUORLIXW_EXE", "build/QUORLIXW.EXE")
 
 KERNEL32_FUNCTIONS = {
-    "GetStdHandle", "WriteFile", "FindFirstFileA", "FindClose", "CreateDirectoryA",
-    "CreateFileA", "ReadFile", "CloseHandle", "GetModuleFileNameA", "GetCommandLineA",
+    "GetStdHandle", "GetConsoleMode", "WriteConsoleW", "WriteFile", "GetFileAttributesW",
+    "CreateDirectoryW", "CreateFileW", "ReadFile", "SetFilePointer", "CloseHandle",
+    "MultiByteToWideChar", "WideCharToMultiByte", "GetModuleFileNameW", "GetCommandLineW",
     "ExitProcess",
 }
 

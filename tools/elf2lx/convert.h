@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/stub_messages.h"
+#include "stub_messages.h"
 
 struct LxOptions {
     std::string moduleName = "QUORLIX2";

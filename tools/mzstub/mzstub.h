@@ -2,7 +2,7 @@
 // the start of QUORLIX2.EXE and QUORLIXW.EXE that runs when DOS starts
 // either file. It writes one line to standard output, where a redirection
 // catches it, and ends with an exit code (the texts and the code:
-// core/stub_messages.h). elf2lx puts it in front of the LX header, pestub
+// stub_messages.h). elf2lx puts it in front of the LX header, pestub
 // in front of the PE headers ld made.
 #ifndef QUORLIX_TOOLS_MZSTUB_MZSTUB_H
 #define QUORLIX_TOOLS_MZSTUB_MZSTUB_H

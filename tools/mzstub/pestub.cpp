@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/stub_messages.h"
 #include "mzstub.h"
+#include "stub_messages.h"
 
 namespace {
 

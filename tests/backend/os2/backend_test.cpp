@@ -17,6 +17,7 @@
 
 #include "platform/os2/os2.h"
 #include "platform/platform.h"
+#include "standin/os2_constants.h"
 #include "tests/cases/tables.h"
 
 // Some OS/2 calls are wrapped by the linker (--wrap): DosOpen and DosExit

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -295,8 +296,26 @@ TEST_F(Posix, TheSystemsReasonForWhatFailedLast) {
          {"R/missing/out: No such file or directory"}},
         {"a directory beneath a file", [] { makeDirectory((top + "/file/out").c_str()); }, 2,
          {"R/file/out: Not a directory"}},
-        {"a flow file's name taken", [] { createOutputFile((top + "/dangling").c_str()); }, 3,
-         {"R/dangling: File exists"}},
+        // A flow file's name taken by what the existence test does not
+        // report: each named for what it is.
+        {"a flow file's name taken",
+         [] {
+             for (const char* name : {"/dangling", "/dir", "/link-to-dir", "/fifo"}) {
+                 createOutputFile((top + name).c_str());
+                 entryExists(top.c_str(), true);   // forgets each before the next
+             }
+             createOutputFile((top + "/dangling").c_str());
+             createOutputFile((top + "/dir").c_str());
+             createOutputFile((top + "/link-to-dir").c_str());
+         },
+         3, {"R/dir: Is a directory", "R/link-to-dir: Is a directory"}},
+        {"a flow file's name taken by a symlink to nothing",
+         [] { createOutputFile((top + "/dangling").c_str()); }, 3,
+         {"R/dangling: Dangling symbolic link"}},
+        {"a flow file's name taken by a FIFO", [] { createOutputFile((top + "/fifo").c_str()); },
+         3, {"R/fifo: Not a regular file"}},
+        {"a flow file's name taken by a file: the system's words",
+         [] { createOutputFile((top + "/file").c_str()); }, 3, {"R/file: File exists"}},
         // Another run made it meanwhile: the second test finds it, and the
         // failure before it is no reason of what fails later.
         {"forgotten after a success",
@@ -361,8 +380,9 @@ TEST_F(Posix, SymlinksFollowedToTheFile) {
     }
 }
 
-// Run as root (CTest's posix_backend_root; skipped otherwise): what is
-// made belongs to the owner of the directory it is made in.
+// Run as root (CTest's posix_backend_root; skipped otherwise): a run as
+// root becomes, when it enters the outbound, whoever can change what the
+// configured path names, and what it makes belongs to that user.
 class AsRoot : public Posix {
 protected:
     uid_t user = 0;
@@ -393,45 +413,198 @@ protected:
         EXPECT_EQ(lstat(at(name).c_str(), &info), 0) << name;
         return {info.st_uid, info.st_gid};
     }
+
+    void directory(const std::string& name, mode_t mode, uid_t owner, gid_t group) const {
+        ASSERT_EQ(mkdir(at(name).c_str(), 0700), 0) << name;
+        ASSERT_EQ(chown(at(name).c_str(), owner, group), 0);
+        ASSERT_EQ(chmod(at(name).c_str(), mode), 0);
+    }
+
+    void link(const std::string& name, const std::string& target, uid_t owner) const {
+        ASSERT_EQ(symlink(target.c_str(), at(name).c_str()), 0);
+        ASSERT_EQ(lchown(at(name).c_str(), owner, owner ? group : 0), 0);
+    }
 };
 
-TEST_F(AsRoot, WhatIsMadeBelongsToTheOwnerOfItsDirectory) {
-    ASSERT_EQ(mkdir(at("out").c_str(), 0755), 0);
-    ASSERT_EQ(chown(at("out").c_str(), user, group), 0);
-    // A new zone directory, a point directory in it and the flow file in that.
-    ASSERT_TRUE(makeDirectory(at("out/zone").c_str()));
-    ASSERT_TRUE(makeDirectory(at("out/zone/point").c_str()));
-    FileHandle file = createOutputFile(at("out/zone/point/00000003.clo").c_str());
-    ASSERT_NE(file, nullptr);
-    closeFile(file);
-    for (const char* name : {"out/zone", "out/zone/point", "out/zone/point/00000003.clo"}) {
-        EXPECT_EQ(owner(name), std::make_pair(user, group)) << name;
-    }
-    EXPECT_EQ(mode("out/zone/point"), S_IFDIR | 0755u);
-    EXPECT_EQ(mode("out/zone/point/00000003.clo"), S_IFREG | 0644u);
-    // Where root owns the directory, what is made stays root's.
-    ASSERT_TRUE(makeDirectory(at("mine").c_str()));
-    EXPECT_EQ(owner("mine"), std::make_pair((uid_t)0, (gid_t)0));
+// The ids a run has, as "real effective saved / real effective saved /
+// groups", where each user id is u and each group id g.
+std::string identity(uid_t u, gid_t g, const std::vector<gid_t>& groups) {
+    std::string text;
+    for (int i = 0; i < 3; ++i) text += std::to_string(u) + " ";
+    text += "/";
+    for (int i = 0; i < 3; ++i) text += " " + std::to_string(g);
+    text += " /";
+    for (gid_t each : groups) text += " " + std::to_string(each);
+    return text;
 }
 
-TEST_F(AsRoot, AnyOtherUserKeepsWhatItMakes) {
-    // A folder of root's that everyone may write to, as /tmp.
-    ASSERT_EQ(mkdir(at("shared").c_str(), 01777), 0);
-    ASSERT_EQ(chmod(at("shared").c_str(), 01777), 0);
-    static std::string shared;
+// The ids and group list a run as root has after entering the outbound
+// base: "real effective saved / real effective saved / groups".
+std::string identityAfterEntering(const std::string& base) {
+    static std::string entered;
+    entered = base;
+    return standardErrorOf(
+        [] {
+            enterOutbound(entered.c_str());
+            uid_t u[3];
+            gid_t g[3];
+            getresuid(&u[0], &u[1], &u[2]);
+            getresgid(&g[0], &g[1], &g[2]);
+            gid_t list[64];
+            int count = getgroups(64, list);
+            bool same = u[0] == u[1] && u[1] == u[2] && g[0] == g[1] && g[1] == g[2];
+            std::string text = same ? identity(u[0], g[0], std::vector<gid_t>(list, list + count))
+                                    : "real, effective and saved ids differ";
+            ::write(2, text.data(), text.size());
+        },
+        0);
+}
+
+TEST_F(AsRoot, BecomesWhoeverCanChangeTheOutbound) {
+    const gid_t staff = 50;   // a group nobody is not in
+    directory("nobodys", 0755, user, group);
+    directory("roots", 0755, 0, 0);
+    directory("roots/out", 0755, 0, 0);
+    directory("nobodys/out", 0755, 0, 0);       // root's, in a folder of nobody's
+    directory("shared", 02775, 0, staff);       // root's, its group may write
+    directory("public", 01777, 0, 0);           // as /tmp
+    directory("public/out", 0755, 0, 0);
+    directory("open", 0777, 0, 0);              // everyone's, without the sticky bit
+    directory("open/out", 0755, 0, 0);
+    link("roots/planted", at("roots/out"), user);     // nobody's link to root's folder
+    link("roots/configured", at("nobodys"), 0);       // root's link to nobody's folder
+    link("roots/chain", "configured/out", 0);         // through that one
+    // A user without a name in /etc/passwd, and nobody's links into its
+    // folder: nobody chose the way there.
+    const uid_t other = 43210;
+    directory("others", 0755, other, other);
+    directory("others/out", 0755, other, other);
+    link("roots/into-others", at("others"), user);
+    link("roots/to-others-out", at("others/out"), user);
+    struct Case {
+        const char* base;
+        std::string shown;
+    };
+    // What root's own group list is here, where the run stays root's.
+    gid_t rootGroups[64];
+    int rootCount = getgroups(64, rootGroups);
+    const std::string asRoot =
+        identity(0, 0, std::vector<gid_t>(rootGroups, rootGroups + std::max(rootCount, 0)));
+    const std::string asNobody = identity(user, group, {group});
+    const Case cases[] = {
+        {"nobodys", asNobody},
+        {"nobodys/", asNobody},
+        {"roots/out", asRoot},
+        {"nobodys/out", asNobody},
+        {"roots/planted", asNobody},
+        {"roots/configured", asNobody},
+        {"roots/chain", asNobody},
+        {"shared", identity(user, staff, {staff})},
+        {"public/out", asRoot},
+        {"public/missing", asNobody},
+        {"open/out", asNobody},
+        {"roots/missing", asRoot},
+        {"others/out", identity(other, other, {other})},
+        {"roots/into-others/out", asNobody},
+        {"roots/to-others-out", asNobody},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(identityAfterEntering(at(c.base)), c.shown) << c.base;
+    }
+}
+
+TEST_F(AsRoot, TakesTheOwnersGroupsFromTheSystem) {
+    // The group list of /etc/group for every user that owns the outbound,
+    // as the C library's getgrouplist gives it: ftn where binkd is
+    // installed, nobody everywhere.
+    for (const char* name : {"ftn", "nobody"}) {
+        const passwd* someone = getpwnam(name);
+        if (!someone) continue;
+        gid_t list[64];
+        int count = 64;
+        ASSERT_GE(getgrouplist(name, someone->pw_gid, list, &count), 0);
+        std::vector<gid_t> groups(list, list + count);
+        std::sort(groups.begin(), groups.end());
+        std::string folder = std::string("of-") + name;
+        directory(folder, 0755, someone->pw_uid, someone->pw_gid);
+        std::string shown = identityAfterEntering(at(folder));
+        std::string sorted;
+        {
+            std::istringstream words(shown.substr(shown.rfind('/') + 1));
+            std::vector<gid_t> got;
+            for (gid_t each; words >> each;) got.push_back(each);
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, groups) << name;
+        }
+        EXPECT_EQ(shown.substr(0, shown.rfind('/') + 1),
+                  identity(someone->pw_uid, someone->pw_gid, {}).substr(0, shown.rfind('/') + 1))
+            << name;
+    }
+}
+
+TEST_F(AsRoot, WhatIsMadeBelongsToTheOutbounsOwner) {
+    directory("top", 0755, 0, 0);            // root's, as /var/spool
+    directory("top/out", 0755, user, group);
+    static std::string top;
+    top = at("top");
+    std::string out = standardErrorOf(
+        [] {
+            enterOutbound((top + "/out").c_str());
+            if (!makeDirectory((top + "/out/zone").c_str())) _exit(9);
+            if (!makeDirectory((top + "/out/zone/point").c_str())) _exit(10);
+            FileHandle file = createOutputFile((top + "/out/zone/point/00000003.clo").c_str());
+            if (!file) _exit(11);
+            closeFile(file);
+            // Beside the outbound, in root's folder: its owner may not.
+            makeDirectory((top + "/out.001").c_str());
+        },
+        2);
+    EXPECT_EQ(out, "quorlix: " + top + "/out.001: Permission denied\n");
+    for (const char* name : {"top/out/zone", "top/out/zone/point", "top/out/zone/point/00000003.clo"}) {
+        EXPECT_EQ(owner(name), std::make_pair(user, group)) << name;
+    }
+    EXPECT_EQ(mode("top/out/zone/point"), S_IFDIR | 0755u);
+    EXPECT_EQ(mode("top/out/zone/point/00000003.clo"), S_IFREG | 0644u);
+    EXPECT_EQ(access(at("top/out.001").c_str(), F_OK), -1);
+}
+
+// A shared outbound: what a user of its group makes takes the outbound's
+// group and its bits, a flow file its directory's group and its read and
+// write bits.
+TEST_F(AsRoot, WhatIsMadeInASharedOutboundIsTheGroups) {
+    const gid_t staff = 50;
+    directory("top", 02775, 0, staff);         // the zone directories' folder
+    directory("top/out", 02775, user, staff);
+    directory("top/plain", 0775, user, staff);  // shared, no set-group-ID
+    directory("top/mine", 0755, user, group);   // not shared
+    static std::string top;
     static uid_t runner;
-    shared = at("shared");
+    top = at("top");
     runner = user;
     std::string out = standardErrorOf(
         [] {
-            if (setgid(runner) != 0 || setuid(runner) != 0) _exit(9);
-            if (!makeDirectory((shared + "/zone").c_str())) _exit(10);
-            if (!createOutputFile((shared + "/zone/00000003.clo").c_str())) _exit(11);
+            gid_t member[] = {65534, 50};
+            if (setgroups(2, member) != 0 || setgid(65534) != 0 || setuid(runner) != 0) _exit(8);
+            umask(022);
+            enterOutbound((top + "/out").c_str());
+            if (!makeDirectory((top + "/out.001").c_str())) _exit(9);
+            if (!makeDirectory((top + "/out.001/point").c_str())) _exit(10);
+            closeFile(createOutputFile((top + "/out.001/point/00000003.clo").c_str()));
+            closeFile(createOutputFile((top + "/plain/00010002.clo").c_str()));
+            closeFile(createOutputFile((top + "/mine/00010002.clo").c_str()));
         },
         0);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(owner("shared/zone"), std::make_pair(user, group));
-    EXPECT_EQ(owner("shared/zone/00000003.clo"), std::make_pair(user, group));
+    EXPECT_EQ(owner("top/out.001"), std::make_pair(user, staff));
+    EXPECT_EQ(mode("top/out.001"), S_IFDIR | 02775u);
+    EXPECT_EQ(owner("top/out.001/point"), std::make_pair(user, staff));
+    EXPECT_EQ(mode("top/out.001/point"), S_IFDIR | 02775u);
+    EXPECT_EQ(owner("top/out.001/point/00000003.clo"), std::make_pair(user, staff));
+    EXPECT_EQ(mode("top/out.001/point/00000003.clo"), S_IFREG | 0664u);
+    EXPECT_EQ(owner("top/plain/00010002.clo"), std::make_pair(user, staff));
+    EXPECT_EQ(mode("top/plain/00010002.clo"), S_IFREG | 0664u);
+    EXPECT_EQ(owner("top/mine/00010002.clo"), std::make_pair(user, group));
+    EXPECT_EQ(mode("top/mine/00010002.clo"), S_IFREG | 0644u);
 }
 
 #if defined(QUORLIX_FREESTANDING_STRERROR)

@@ -35,6 +35,8 @@ Ends with 77 when a test could not run for want of what it needs.
 """
 
 import os
+import pwd
+import resource
 import shutil
 import struct
 import subprocess
@@ -80,18 +82,23 @@ def run_tool(folder, tool, words, argv0=None, env=None, cwd=None, prefix=()):
 
 def command(program):
     """program as a shell starts it: under the emulator where there is one."""
-    return "%s %s" % (EMULATOR[0], program) if EMULATOR else str(program)
+    return " ".join(EMULATOR[:-2] + (str(program),))
 
 
-def started(folder, words, closed=(), stdout=subprocess.PIPE, stderr=subprocess.PIPE):
+def started(folder, words, closed=(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            file_size=None):
     """One run of the folder's copy as a daemon or a shell starts one: in a
     session of its own, SIGPIPE as every shell hands it on (its default:
     the end of the process), and the standard descriptors in closed
-    closed (`quorlix ... >&-`); under the emulator where there is one."""
+    closed (`quorlix ... >&-`); with file_size, the limit of the size of a
+    file it writes (`ulimit -f`); under the emulator where there is one
+    (without the argv[0] it hands on: the last two words)."""
     def close():
         for fd in closed:
             os.close(fd)
-    return subprocess.run(list(EMULATOR[:1]) + [folder / "prog" / "quorlix"] + words, cwd=folder,
+        if file_size is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size, file_size))
+    return subprocess.run(list(EMULATOR[:-2]) + [folder / "prog" / "quorlix"] + words, cwd=folder,
                           env={"PATH": "/usr/bin:/bin", "HOME": str(folder)},
                           stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr,
                           preexec_fn=close, start_new_session=True, restore_signals=True,
@@ -109,8 +116,8 @@ REFUSED = {
     "ordinary file named as the outbound": b"Not a directory",
     "ordinary file named as the outbound, a node": b"Not a directory",
     "ordinary file named as the point directory": b"Not a directory",
-    "directory named as the flow file": b"File exists",
-    "a symlink to nothing as the flow file: never followed": b"File exists",
+    "directory named as the flow file": b"Is a directory",
+    "a symlink to nothing as the flow file: never followed": b"Dangling symbolic link",
 }
 NEVER_THERE = b"C:\\NO\\"
 
@@ -310,6 +317,30 @@ class Quorlix(Folders):
                     else:
                         self.assertEqual(list((place.folder / "c" / "MAIL").iterdir()), [])
 
+    def test_a_file_size_limit(self):
+        """A log that has reached the file size limit (`ulimit -f 0` and
+        `>> log 2>&1` in a crontab line) loses the messages, never the
+        poll, as a pipe without reader does: no SIGXFSZ ends the run."""
+        rows = [("poll made", CONFIG, 0), ("poll there", CONFIG, 0),
+                ("outbound parent missing", b"alphanet C:\\NOSUCH\\OUT\n", 2)]
+        for name, config, code in rows:
+            with self.subTest(name):
+                place = self.poll_folder()
+                place.write_config("prog/QUORLIX.CTL", config)
+                if name == "poll there":
+                    poll_cases.make(NODE_FLOW, b"")(place)
+                log = place.folder / "log"
+                log.write_bytes(b"")
+                with open(log, "ab") as out:
+                    got = started(place.folder, NODE, stdout=out, stderr=subprocess.STDOUT,
+                                  file_size=0)
+                self.assertEqual(got.returncode, code)
+                self.assertEqual(log.read_bytes(), b"")
+                if code == 0:
+                    self.assertEqual(place.host(NODE_FLOW).read_bytes(), b"")
+                else:
+                    self.assertEqual(list((place.folder / "c" / "MAIL").iterdir()), [])
+
     def test_help_and_version(self):
         """--help and --version as GNU tools answer them, each only as the
         first and only word: every other command line means what it did."""
@@ -403,14 +434,25 @@ class ProgramFile(unittest.TestCase):
 
 
 class StaticProgram(Folders):
-    def test_making_only_a_polls_system_calls(self):
+    def trace(self, folder, user=None):
+        """The system calls of a point poll (1:105/42.7: the outbound and
+        the point directory new) with folder's copy of the program, by
+        name, the configuration's reads as one; as user (a name) where
+        given, through setpriv."""
         strace = shutil.which("strace")
         if not strace:
             self.skipTest("strace (Debian package strace) is missing")
-        folder = self.poll_folder().folder
         trace = folder.parent / (folder.name + ".trace")
-        got = run_tool(folder, strace, ["-o", trace, folder / "prog" / "quorlix", "POLL", "c",
-                                        "1:105/42.7"])
+        words = ["-o", trace, folder / "prog" / "quorlix", "POLL", "c", "1:105/42.7"]
+        tool = strace
+        if user:
+            tool = shutil.which("setpriv")
+            entry = pwd.getpwnam(user)
+            trace.write_bytes(b"")
+            os.chown(trace, entry.pw_uid, entry.pw_gid)
+            words = ["--reuid=%d" % entry.pw_uid, "--regid=%d" % entry.pw_gid, "--init-groups",
+                     strace] + words
+        got = run_tool(folder, tool, words)
         if got.code != 0 and b"ptrace" in got.stderr:
             self.skipTest("strace cannot trace here: %r" % got.stderr[-200:])
         self.assertEqual(got.code, 0, got.stderr)
@@ -418,25 +460,50 @@ class StaticProgram(Folders):
         for line in trace.read_text(encoding="latin-1").splitlines():
             name = line.split("(")[0]
             if "(" in line and not (name == "read" and calls[-1:] == ["read"]):
-                calls.append(name)   # the configuration's reads as one
-        # The standard descriptors tested, SIGPIPE ignored, the program's
-        # file named; the banner, the status line, the configuration, two
-        # directories made, the flow file and its message: each text in one
-        # write. With the first thing made the user is asked; root gives
-        # each to the owner of its parent directory, a directory through a
-        # descriptor of its own. Every name is looked up from the current
-        # directory (the *at calls).
-        start = ["execve", "fcntl", "fcntl", "fcntl", "rt_sigaction", "readlinkat", "write",
-                 "write", "openat", "fstat", "read", "close"]
-        if os.geteuid() == 0:
-            self.assertEqual(calls, start + [
-                "newfstatat", "mkdirat", "geteuid", "openat", "newfstatat", "fchown", "close",
-                "newfstatat", "mkdirat", "openat", "newfstatat", "fchown", "close",
-                "newfstatat", "openat", "newfstatat", "fchown", "write", "close", "exit_group"])
-        else:
-            self.assertEqual(calls, start + [
-                "newfstatat", "mkdirat", "geteuid", "newfstatat", "mkdirat", "newfstatat",
-                "openat", "write", "close", "exit_group"])
+                calls.append(name)
+        return calls
+
+    def test_making_only_a_polls_system_calls(self):
+        # SIGPIPE and SIGXFSZ blocked, the program's file named; the
+        # banner, the status line, the configuration (its size from fstat:
+        # one read), two directories made, the flow file and its message:
+        # each text in one write. No standard descriptor is tested (none is
+        # closed); every name is looked up from the current directory (the
+        # *at calls). With the first directory made the outbound is looked
+        # at (is it shared?), and the flow file's directory for its group.
+        start = ["execve", "rt_sigprocmask", "readlinkat", "write", "write", "openat", "fstat",
+                 "read", "close"]
+        made = ["newfstatat", "mkdirat", "newfstatat", "newfstatat", "mkdirat", "newfstatat",
+                "openat", "newfstatat", "write", "close", "exit_group"]
+        if os.geteuid() != 0:
+            self.assertEqual(self.trace(self.poll_folder().folder), start + made)
+            return
+        # As root, with the outbound's folder nobody's: the run looks at
+        # each entry on the way to the outbound from the root directory
+        # (up to OUT, which is not there yet), reads the user's name and
+        # group and the group list, and becomes nobody before it looks at
+        # anything in the outbound. /etc/passwd is read up to the user's
+        # line (one block here), /etc/group to its end.
+        try:
+            nobody = pwd.getpwnam("nobody")
+        except KeyError:
+            self.skipTest("needs the user nobody")
+        for user in (None, "nobody"):
+            with self.subTest(user or "root"):
+                folder = self.poll_folder().folder
+                if os.path.realpath(folder) != str(folder):
+                    self.skipTest("the scratch folder lies behind a symlink")
+                way = len((folder / "c" / "MAIL" / "OUT").parts) - 1   # from the root
+                os.chmod(folder, 0o755)
+                os.chown(folder / "c" / "MAIL", nobody.pw_uid, nobody.pw_gid)
+                calls = self.trace(folder, user)
+                if user:
+                    self.assertEqual(calls, start + made)
+                else:
+                    self.assertEqual(calls, start + [
+                        *["newfstatat"] * way, "openat", "read", "close",
+                        "openat", "read", "close",
+                        "setgroups", "setresgid", "setresuid"] + made)
 
 
 def main():

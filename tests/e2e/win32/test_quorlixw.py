@@ -23,17 +23,20 @@ file system that keeps user extended attributes, and in QUORLIX_WINEPREFIX
 the folder for the Wine prefix.
 """
 
-import dataclasses
 import os
+import pty
+import select
 import shutil
 import signal
 import subprocess
 import sys
-import tempfile
+import time
 import unittest
 from pathlib import Path
 
 from harness import built, guide, mailer, poll_cases, standin
+from harness import wine as harness_wine
+from harness.wine import RUN_TIMEOUT, windows_name
 from harness.poll_cases import (CONFIG, KEPT, NODE, NODE_DONE, NODE_FLOW, NODE_STATUS, WIN32,
                                 Place)
 from harness.texts import (BANNER, ILLEGAL_ADDRESS, NO_CONFIG, UNKNOWN_DOMAIN, USAGE,
@@ -41,81 +44,55 @@ from harness.texts import (BANNER, ILLEGAL_ADDRESS, NO_CONFIG, UNKNOWN_DOMAIN, U
 
 PROGRAM = built.program("QUORLIXW_EXE", "build/QUORLIXW.EXE")
 SCRATCH = None         # made afresh by main
-PREFIX = None          # the Wine prefix, made by main
+PREFIX = None          # the Wine prefix's folder, made by main
+WINE = None            # the Wine prefix (harness.wine.Prefix), made by main
 SKIPPED = 77
-RUN_TIMEOUT = 60       # seconds; a run takes far less, this only bounds a hang
-PREFIX_TIMEOUT = 600   # making a Wine prefix is slow on a small machine
 STORM_GROUPS = 5       # groups of runs started at once on one node
 STORM_GROUP_RUNS = 30
 
 
-def wine_environment(extra=None):
-    # No display: nothing may open a window or wait for one.
-    env = {k: v for k, v in os.environ.items()
-           if not k.startswith("WINE") and k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env.update(WINEPREFIX=PREFIX, WINEDEBUG="-all",
-               # Mono and Gecko are never needed and never fetched.
-               WINEDLLOVERRIDES="mscoree,mshtml=",
-               # Words in UTF-8, which Wine turns into the ANSI code page
-               # of this locale, 1252: see wine().
-               LC_ALL="C.UTF-8")
-    env.update(extra or {})
-    return env
-
-
-@dataclasses.dataclass
-class Run:
-    stdout: bytes
-    stderr: bytes
-    code: int
-
-
 def wine(command, cwd, env_extra=None, stdout=None, timeout=RUN_TIMEOUT):
-    """Runs wine with command (a Windows program and its words) in its own
-    process group, which is ended by its id if the run hangs. A word given
-    as bytes is what the program is to find in its command line, in code
-    page 1252. The output goes through files, not pipes: a wineserver that
-    a run starts inherits them and outlives the run by seconds, and a pipe
-    would only end then."""
-    return wine_together([command], cwd, env_extra, stdout, timeout)[0]
+    """A run in the suite's prefix (harness.wine.Prefix.run)."""
+    return WINE.run(command, cwd, env_extra, stdout, timeout)
 
 
 def wine_together(commands, cwd, env_extra=None, stdout=None, timeout=RUN_TIMEOUT):
-    """Starts wine once for each command at the same time, as wine() starts
-    one, and waits for all of them; their Runs in order. A run still going
-    when this ends (it did not end in time) is stopped by its group's id."""
-    started = []   # (command, process, out, err)
+    """Runs started at once in the suite's prefix
+    (harness.wine.Prefix.run_together)."""
+    return WINE.run_together(commands, cwd, env_extra, stdout, timeout)
+
+
+def on_terminal(command, cwd):
+    """Runs wine with command on a pseudo-terminal of its own, its standard
+    handles too, as a user at a terminal starts it: what reached the
+    terminal, and the exit code. The terminal is read while the run lasts,
+    then what is left; a wineserver that holds the terminal longer does not
+    keep the test waiting."""
+    master, slave = pty.openpty()
+    screen = b""
     try:
-        for command in commands:
-            command = [w.decode("cp1252").encode("utf-8") if isinstance(w, bytes) else w
-                       for w in command]
-            out, err = tempfile.TemporaryFile(), tempfile.TemporaryFile()
-            process = subprocess.Popen(["wine"] + command, cwd=cwd, env=wine_environment(env_extra),
-                                       stdin=subprocess.DEVNULL, stdout=stdout or out, stderr=err,
-                                       start_new_session=True)
-            started.append((command, process, out, err))
-        runs = []
-        for command, process, out, err in started:
-            try:
-                process.wait(timeout=timeout)
-            except subprocess.TimeoutExpired:
-                raise AssertionError("wine %s did not end" % command)
-            out.seek(0)
-            err.seek(0)
-            runs.append(Run(out.read(), err.read(), process.returncode))
-        return runs
+        process = subprocess.Popen(["wine"] + command, cwd=cwd, env=WINE.environment(),
+                                   stdin=slave, stdout=slave, stderr=slave,
+                                   start_new_session=True)
+        os.close(slave)
+        slave = None
+        deadline = time.monotonic() + RUN_TIMEOUT
+        while time.monotonic() < deadline:
+            running = process.poll() is None
+            if select.select([master], [], [], 0.2)[0]:
+                try:
+                    screen += os.read(master, 4096)
+                except OSError:   # every holder of the terminal closed it
+                    break
+            elif not running:
+                break
+        else:
+            os.killpg(process.pid, signal.SIGKILL)
+        return screen, process.wait()
     finally:
-        for _, process, out, err in started:
-            if process.poll() is None:
-                os.killpg(process.pid, signal.SIGKILL)
-                process.wait()
-            out.close()
-            err.close()
-
-
-def windows_name(path):
-    """The name Wine gives a host path: drive Z: is the host's root."""
-    return "Z:" + str(path).replace("/", "\\")
+        os.close(master)
+        if slave is not None:
+            os.close(slave)
 
 
 def by_windows_name(folder):
@@ -177,6 +154,23 @@ class QuorlixW(unittest.TestCase):
             self.assertEqual(run.code, code)
 
 
+    def test_console_shows_every_character(self):
+        # On a console the texts go out through WriteConsoleW, whatever the
+        # encoding of QUORLIX.CTL; Wine shows them on its terminal in the
+        # terminal's UTF-8.
+        for name, config in [("UTF-8", "fidonet C:\\MAIL\\Ausgänge\\Ωmega\r\n".encode()),
+                             ("ANSI", "fidonet C:\\MAIL\\Ausgänge\r\n".encode("cp1252"))]:
+            with self.subTest(name):
+                place = self.place()
+                where = place.prepare(poll_cases.FOLDER_ONLY, install_program)
+                place.write_config("prog\\QUORLIX.CTL", config)
+                base = config.split()[1].decode("utf-8" if name == "UTF-8" else "cp1252")
+                place.host(base.encode()).mkdir(parents=True)
+                screen, code = on_terminal([str(where / "QUORLIXW.EXE")] + NODE, place.folder)
+                flow = base.replace("C:", "M:") + "\\0069002a.clo"
+                self.assertIn(("Successfully created pollfile %s" % flow).encode(), screen)
+                self.assertEqual(code, 0)
+
     def test_storm_while_the_mailer_takes_the_flow_file(self):
         # A flow file another run made may be gone again, taken by the
         # mailer, when a run looks for it after its own create failed: that
@@ -217,11 +211,11 @@ class GuideBatchFile(unittest.TestCase):
     OUTBOUND = b"C:\\MAIL\\OUTBOUND\\"
     # What the runs of QUORLIXW.EXE append to C:\QUORLIX\POLL.LOG.
     LOG = [
-        status_text(b"Crash (2:280/1.0@)") + created(OUTBOUND + b"01180001.CLO"),
+        status_text(b"Crash (2:280/1.0@)") + created(OUTBOUND + b"01180001.clo"),
         ILLEGAL_ADDRESS,
         status_text(b"Crash (5:5/5.0@DELTANET)") + UNKNOWN_DOMAIN,
-        status_text(b"Crash (2:280/2.0@)") + not_created(OUTBOUND + b"01180002.CLO"),
-        status_text(b"Crash (2:280/3.1@)") + no_directory(OUTBOUND + b"01180003.PNT"),
+        status_text(b"Crash (2:280/2.0@)") + not_created(OUTBOUND + b"01180002.clo"),
+        status_text(b"Crash (2:280/3.1@)") + no_directory(OUTBOUND + b"01180003.pnt"),
         status_text(b"Crash (2:280/1.0@)") + NO_CONFIG,
     ]
 
@@ -255,50 +249,26 @@ class GuideBatchFile(unittest.TestCase):
                          b"".join(BANNER + text for text in self.LOG))
         self.assertEqual({str(p.relative_to(c)): p.read_bytes() if p.is_file() else None
                           for p in (c / "MAIL").rglob("*")},
-                         {"MAIL/OUTBOUND": None, "MAIL/OUTBOUND/01180001.CLO": b"",
+                         {"MAIL/OUTBOUND": None, "MAIL/OUTBOUND/01180001.clo": b"",
                           "MAIL/OUTBOUND/01180002.CLO": KEPT, "MAIL/OUTBOUND/01180003.PNT": None})
 
 
-def make_prefix():
-    """A new private Wine prefix in the empty folder PREFIX; True when Wine
-    made it."""
-    run = wine(["wineboot", "--init"], cwd=os.path.dirname(PREFIX), timeout=PREFIX_TIMEOUT)
-    if run.code != 0 or not os.path.isdir(os.path.join(PREFIX, "dosdevices")):
-        sys.stderr.write("wineboot failed (%d):\n%s\n" % (run.code, run.stderr.decode("latin-1")))
-        return False
-    # Only C: (Windows) and Z: (the host's root) stay: the tables need a
-    # drive that is not there.
-    devices = Path(PREFIX) / "dosdevices"
-    for entry in devices.iterdir():
-        if len(entry.name) == 2 and entry.name[1] == ":" and entry.name not in ("c:", "z:"):
-            entry.unlink()
-    return True
-
-
-def stop_wineserver():
-    # The prefix's own server, and only it: wineserver -k reaches the
-    # server of WINEPREFIX.
-    subprocess.run(["wineserver", "-k"], env=wine_environment(), timeout=RUN_TIMEOUT,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-
-
 def main():
-    global SCRATCH, PREFIX
-    if not shutil.which("wine") or not shutil.which("wineserver"):
+    global SCRATCH, PREFIX, WINE
+    if not harness_wine.installed():
         print("wine is not installed (Debian packages wine and wine32): skipped")
         sys.exit(SKIPPED)
     # Real paths: the Windows names the rows expect are built from them.
     SCRATCH = os.path.realpath(built.scratch("QUORLIX_SCRATCH", "build/tests/e2e/win32/scratch"))
     PREFIX = os.path.realpath(built.scratch("QUORLIX_WINEPREFIX",
                                             "build/tests/e2e/win32/wineprefix"))
+    WINE = harness_wine.Prefix(PREFIX)
     try:
-        if not make_prefix():
+        if not WINE.make():
             sys.exit(1)
         result = unittest.main(verbosity=2, exit=False).result
     finally:
-        stop_wineserver()
-        # Some hundred megabytes, and made anew by the next run anyway.
-        shutil.rmtree(PREFIX, ignore_errors=True)
+        WINE.remove()
     if not result.wasSuccessful():
         sys.exit(1)
     sys.exit(SKIPPED if result.skipped else 0)

@@ -1,9 +1,10 @@
 // The limits of a run, the same on every port. Sizes count bytes, the
 // terminating NUL included.
 //
-// No C or C++ header is included, as in target.h, which reads this one.
-#ifndef QUORLIX_PLATFORM_LIMITS_H
-#define QUORLIX_PLATFORM_LIMITS_H
+// No C or C++ header is included, as in platform/target.h: the freestanding
+// builds read this one too.
+#ifndef QUORLIX_CORE_LIMITS_H
+#define QUORLIX_CORE_LIMITS_H
 
 namespace limits {
 
