@@ -68,7 +68,10 @@ def main():
     # The build runs in a short temporary folder: the build's tests write
     # configuration lines that hold their scratch folders' paths, and a
     # deep build tree would make those longer than a line of QUORLIX.CTL.
+    # Open to all, as a build tree is: the tests run the program as other
+    # users too, in scratch folders below it.
     stage = tempfile.mkdtemp(prefix="quorlix-deb-")
+    os.chmod(stage, 0o755)
     try:
         build(args, stage, upstream, epoch, native)
     finally:
