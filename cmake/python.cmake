@@ -28,3 +28,12 @@ function(quorlix_python_test name)
         set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE ${arg_SKIP_RETURN_CODE})
     endif()
 endfunction()
+
+# quorlix_package_fixture(<fixture> <target>): the test <fixture>_build,
+# which builds a target that is not part of `all` (an archive, the Debian
+# packages) before the tests that require the fixture look at it.
+function(quorlix_package_fixture fixture target)
+    add_test(NAME ${fixture}_build
+        COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${target})
+    set_tests_properties(${fixture}_build PROPERTIES FIXTURES_SETUP ${fixture})
+endfunction()

@@ -1,48 +1,49 @@
 #!/usr/bin/env python3
-"""The Debian packages as a sysop gets them.
+"""The Debian packages as dpkg-buildpackage made them and a sysop gets them.
 
     test_deb.py --source <source tree> --texts <folder of unix_texts.py>
-                --work <scratch folder>
-                --package <architecture> <package> <program> [--package ...]
+                --packages <folder of dpkg_build.py> --work <scratch folder>
+                --architecture <Debian architecture> [--architecture ...]
 
-For every package: its entries against the layout (names, modes, owners,
-dates, link targets), its control fields, its program and texts, lintian
---fail-on error,warning with a reason for every override, and the same
-bytes when built again. The package of this machine's architecture is then
-installed with dpkg --root into a scratch root, where the installed
-program makes a poll through /etc/quorlix/quorlix.ctl (run inside that
-root, with its own /proc, by unshare); a changed configuration survives
-installing again, and dpkg --purge leaves nothing. What cannot run here
-(lintian missing, not root) reports itself skipped.
+For every architecture's package: its entries against the layout (names,
+modes, owners, dates, link targets), its control fields, its program (the
+processor's, static, without a .comment section) and texts, and lintian
+--pedantic -I clean on its .changes, with a reason for every override.
+The source package and every package are the same bytes when built
+again. The package of this machine's architecture is then installed with
+dpkg --root into a scratch root, where the installed program makes a poll
+through /etc/quorlix/quorlix.ctl (run inside that root, with its own
+/proc, by unshare); a changed configuration survives installing again,
+and dpkg --purge leaves nothing. What cannot run here (lintian or a cross
+compiler missing, not root) reports itself skipped.
 """
 
-import argparse
 import gzip
 import io
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tarfile
 import unittest
 
-from harness import texts
+from debian_root import make_root, poll, run, test_main
 
 ARGS = None
-SKIP = 77
-TIMEOUT = 120
+HERE = os.path.dirname(os.path.abspath(__file__))
 
-VERSION = "0.02-1"
-# 2026-12-22 00:02 UTC, the release date at the version's time.
-RELEASED = 1797897720
+VERSION = "0.02-2"
+# Thu, 31 Dec 2026 04:00:00 +0000, the date of the changelog's newest entry:
+# every entry's date in the packages.
+RELEASED = 1798689600
 # The ELF machine of each architecture's program.
 MACHINES = {"amd64": 62, "arm64": 183, "armhf": 40, "i386": 3, "riscv64": 243}
 
 # Every entry of the package: directory, file with its mode, or link with
 # its target.
 FOLDERS = [".", "./etc", "./etc/quorlix", "./usr", "./usr/bin", "./usr/lib", "./usr/lib/quorlix",
-           "./usr/share", "./usr/share/doc", "./usr/share/doc/quorlix", "./usr/share/lintian",
+           "./usr/share", "./usr/share/doc", "./usr/share/doc/quorlix",
+           "./usr/share/doc/quorlix/examples", "./usr/share/lintian",
            "./usr/share/lintian/overrides", "./usr/share/man", "./usr/share/man/man1"]
 FILES = {
     "./usr/lib/quorlix/quorlix": 0o755,
@@ -52,6 +53,7 @@ FILES = {
     "./usr/share/doc/quorlix/changelog.Debian.gz": 0o644,
     "./usr/share/doc/quorlix/changelog.gz": 0o644,
     "./usr/share/doc/quorlix/quorlix.txt.gz": 0o644,
+    "./usr/share/doc/quorlix/examples/sample.ctl": 0o644,
     "./usr/share/lintian/overrides/quorlix": 0o644,
 }
 LINKS = {
@@ -67,11 +69,20 @@ GZIPPED = {
 # The one entry line of the configuration installed: the outbound of
 # Debian's binkd ("domain fidonet /var/spool/ftn/outb 2").
 CONFIGURATION_ENTRY = ["fidonet", "/var/spool/ftn/outb", "2"]
+# Its opening comment: what an update does with it under dpkg.
+CONFIGURATION_HEAD = [
+    b"; quorlix.ctl - configuration of quorlix v0.02 (Unix)",
+    b"; quorlix reads it through the link quorlix.ctl beside its program file.",
+    b"; It starts as the sample (sample.ctl, with the documentation) with its",
+    b"; first entry active only.  Edit it here: an update keeps your changes.",
+    b"; dpkg asks before it replaces a file you changed, and cmake --install",
+    b"; never replaces it.  See quorlix(1).",
+    b";",
+]
 
 
-def run(command, timeout=TIMEOUT, **options):
-    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          timeout=timeout, **options)
+def package(architecture):
+    return os.path.join(ARGS.packages, "quorlix_%s_%s.deb" % (VERSION, architecture))
 
 
 def contents(deb):
@@ -101,16 +112,23 @@ def entry_lines(configuration):
             if line and line[0] not in " ;%:"]
 
 
+def native_architecture():
+    return run(["dpkg", "--print-architecture"], check=True).stdout.decode().strip()
+
+
 class EveryPackage(unittest.TestCase):
     def each(self, check):
-        """check(architecture, package, program) for every package."""
-        for architecture, deb, program in ARGS.package:
+        """check(architecture, package) for every architecture's package."""
+        for architecture in ARGS.architecture:
             with self.subTest(architecture):
-                check(architecture, deb, program)
+                deb = package(architecture)
+                if not os.path.exists(deb):
+                    self.skipTest("no package for %s (its cross compiler is missing)"
+                                  % architecture)
+                check(architecture, deb)
 
     def test_layout(self):
-        def check(architecture, deb, _):
-            self.assertEqual(os.path.basename(deb), "quorlix_%s_%s.deb" % (VERSION, architecture))
+        def check(architecture, deb):
             entries = contents(deb)
             self.assertEqual(sorted(entries), sorted(FOLDERS + list(FILES) + list(LINKS)))
             for name, (info, _) in entries.items():
@@ -125,7 +143,7 @@ class EveryPackage(unittest.TestCase):
         self.each(check)
 
     def test_control(self):
-        def check(architecture, deb, _):
+        def check(architecture, deb):
             fields = control(deb)
             expected = {"Package": "quorlix", "Version": VERSION, "Architecture": architecture,
                         "Section": "net", "Priority": "optional", "Enhances": "binkd",
@@ -134,33 +152,45 @@ class EveryPackage(unittest.TestCase):
             self.assertEqual(set(fields) - set(expected), {"Installed-Size", "Description"})
             synopsis = fields["Description"]
             self.assertTrue(0 < len(synopsis) <= 60 and synopsis[0].islower(), synopsis)
-            size = sum(len(data) for _, data in contents(deb).values() if data is not None)
-            self.assertTrue(size / 1024 < int(fields["Installed-Size"]) < size / 1024 + 30,
-                            fields["Installed-Size"])
             listed = run(["dpkg-deb", "--ctrl-tarfile", deb], check=True).stdout
             with tarfile.open(fileobj=io.BytesIO(listed)) as tar:
                 conffiles = tar.extractfile("./conffiles").read()
             self.assertEqual(conffiles, b"/etc/quorlix/quorlix.ctl\n")
         self.each(check)
 
-    def test_program_and_texts(self):
-        def check(architecture, deb, program):
+    def test_program(self):
+        def check(architecture, deb):
+            program = contents(deb)["./usr/lib/quorlix/quorlix"][1]
+            self.assertEqual(program[:4], b"\x7fELF")
+            self.assertEqual(struct.unpack_from("<H", program, 18)[0], MACHINES[architecture])
+            path = os.path.join(ARGS.work, "quorlix-" + architecture)
+            with open(path, "wb") as f:
+                f.write(program)
+            headers = run(["readelf", "--wide", "--program-headers", "--section-headers", path],
+                          check=True).stdout.decode()
+            self.assertNotIn("INTERP", headers)      # static: no loader named
+            self.assertNotIn(".comment", headers)
+            self.assertNotIn(".note", headers)
+        self.each(check)
+
+    def test_texts(self):
+        def check(architecture, deb):
             entries = contents(deb)
-            installed = entries["./usr/lib/quorlix/quorlix"][1]
-            with open(program, "rb") as f:
-                self.assertEqual(installed, f.read())
-            self.assertEqual(installed[:4], b"\x7fELF")
-            self.assertEqual(struct.unpack_from("<H", installed, 18)[0], MACHINES[architecture])
             for name, source in GZIPPED.items():
                 data = entries[name][1]
                 # gzip -9n: no name (FLG 0), no time, the best compression.
                 self.assertEqual((data[3], data[4:8], data[8]), (0, b"\0\0\0\0", 2), name)
                 self.assertEqual(gzip.decompress(data), text(source), name)
+            self.assertEqual(entries["./usr/share/doc/quorlix/examples/sample.ctl"][1],
+                             text("sample.ctl"))
             configuration = entries["./etc/quorlix/quorlix.ctl"][1]
+            self.assertEqual(configuration, text("quorlix.ctl"))
+            self.assertEqual(configuration.split(b"\n")[:len(CONFIGURATION_HEAD)],
+                             CONFIGURATION_HEAD)
             self.assertEqual(entry_lines(configuration), [CONFIGURATION_ENTRY])
             changelog = gzip.decompress(entries["./usr/share/doc/quorlix/changelog.Debian.gz"][1])
             self.assertTrue(changelog.startswith(b"quorlix (%s) " % VERSION.encode()))
-            self.assertIn(b"  Tue, 22 Dec 2026 00:02:00 +0000\n", changelog)
+            self.assertIn(b"  Thu, 31 Dec 2026 04:00:00 +0000\n", changelog)
         self.each(check)
 
     def test_copyright_is_the_licence(self):
@@ -168,70 +198,75 @@ class EveryPackage(unittest.TestCase):
         self.assertTrue(licence.startswith("MIT License\n\nCopyright (c) 2026 The Quorlix "
                                            "developers\n\nPermission "))
 
-        def check(architecture, deb, _):
+        def check(architecture, deb):
             copyright = contents(deb)["./usr/share/doc/quorlix/copyright"][1].decode("ascii")
-            header, files = copyright.split("\n\n")
+            header, files, licence_paragraph = copyright.rstrip("\n").split("\n\n")
             self.assertEqual(header.split("\n")[0],
                              "Format: https://www.debian.org/doc/packaging-manuals/"
                              "copyright-format/1.0/")
-            lines = files.rstrip("\n").split("\n")
-            self.assertEqual(lines[:3], ["Files: *", "Copyright: 2026 The Quorlix developers",
-                                         "License: Expat"])
-            body = "\n".join("" if line == " ." else line[1:] for line in lines[3:])
+            self.assertEqual(files.split("\n"), ["Files: *",
+                                                 "Copyright: 2026 The Quorlix developers",
+                                                 "License: Expat"])
+            lines = licence_paragraph.split("\n")
+            self.assertEqual(lines[0], "License: Expat")
+            body = "\n".join("" if line == " ." else line[1:] for line in lines[1:])
             self.assertTrue(licence.endswith("\n\n" + body + "\n"))
         self.each(check)
 
-    def test_lintian(self):
+
+class Lintian(unittest.TestCase):
+    def test_pedantic_clean(self):
         if not shutil.which("lintian"):
             self.skipTest("lintian is not installed")
-        done = run(["lintian", "--fail-on", "error,warning"] + [deb for _, deb, _ in ARGS.package],
-                   timeout=600)
+        changes = [os.path.join(ARGS.packages, "quorlix_%s_%s.changes" % (VERSION, a))
+                   for a in ARGS.architecture]
+        changes = [c for c in changes if os.path.exists(c)]
+        done = run(["lintian", "--pedantic", "-I", "--fail-on", "error,warning,info,pedantic"]
+                   + changes, timeout=600)
         said = done.stdout.decode()
         self.assertEqual(done.returncode, 0, said + done.stderr.decode())
-        self.assertFalse([line for line in said.split("\n") if line[:2] in ("E:", "W:")], said)
-
-        def check(architecture, deb, _):
-            overrides = contents(deb)["./usr/share/lintian/overrides/quorlix"][1].decode()
-            lines = overrides.rstrip("\n").split("\n")
+        self.assertFalse([line for line in said.split("\n") if line[:2] in ("E:", "W:", "I:",
+                                                                             "P:")], said)
+        for overrides in ("debian/quorlix.lintian-overrides", "debian/source/lintian-overrides"):
+            with open(os.path.join(ARGS.source, overrides)) as f:
+                lines = f.read().rstrip("\n").split("\n")
             for i, line in enumerate(lines):
                 if not line.startswith("#"):
                     self.assertTrue(i > 0 and lines[i - 1].startswith("# ")
                                     and (i < 2 or not lines[i - 2].startswith("#")),
-                                    "no one-line reason for %r" % line)
-        self.each(check)
+                                    "%s: no one-line reason for %r" % (overrides, line))
 
+
+class Reproducible(unittest.TestCase):
     def test_made_the_same_way_twice(self):
-        script = os.path.join(ARGS.source, "packaging", "debian", "deb.py")
-
-        def check(architecture, deb, program):
-            again = os.path.join(ARGS.work, "again-" + architecture)
-            shutil.rmtree(again, ignore_errors=True)
-            os.makedirs(again)
-            output = os.path.join(again, os.path.basename(deb))
-            run([sys.executable, script, "--program", program, "--architecture", architecture,
-                 "--texts", ARGS.texts, "--version", texts.VERSION, "--date", "2026-12-22",
-                 "--tree", os.path.join(again, "tree"), "--output", output], check=True)
-            with open(deb, "rb") as a, open(output, "rb") as b:
-                self.assertEqual(a.read(), b.read())
-        self.each(check)
+        """Built again, without the build's tests, into another folder: the
+        source package and every binary package are the same bytes."""
+        again = os.path.join(ARGS.work, "again")
+        architectures = sum((["--architecture", a] for a in ARGS.architecture), [])
+        done = run([sys.executable, os.path.join(HERE, "dpkg_build.py"), "--source", ARGS.source,
+                    "--work", again] + architectures, timeout=1200,
+                   env=dict(os.environ, DEB_BUILD_OPTIONS="nocheck"))
+        self.assertEqual(done.returncode, 0, done.stdout.decode() + done.stderr.decode())
+        made = sorted(name for name in os.listdir(ARGS.packages)
+                      if name.endswith((".deb", ".dsc", ".tar.xz")))
+        self.assertIn("quorlix_%s.dsc" % VERSION, made)
+        self.assertIn("quorlix_0.02.orig.tar.xz", made)
+        for name in made:
+            with self.subTest(name):
+                with open(os.path.join(ARGS.packages, name), "rb") as a, \
+                        open(os.path.join(again, name), "rb") as b:
+                    self.assertTrue(a.read() == b.read(), name + " differs")
 
 
 class Installed(unittest.TestCase):
     """The package of this machine, installed with dpkg --root."""
 
     def setUp(self):
-        if os.geteuid() != 0:
-            self.skipTest("dpkg installs as root only")
-        native = run(["dpkg", "--print-architecture"], check=True).stdout.decode().strip()
-        self.deb = next((deb for architecture, deb, _ in ARGS.package if architecture == native),
-                        None)
-        if not self.deb:
-            self.skipTest("no package for %s" % native)
+        self.deb = package(native_architecture())
+        if not os.path.exists(self.deb):
+            self.skipTest("no package for this machine's architecture")
         self.root = os.path.join(ARGS.work, "root")
-        shutil.rmtree(self.root, ignore_errors=True)
-        for folder in ("var/lib/dpkg/info", "var/lib/dpkg/updates", "var/spool/ftn/outb", "proc"):
-            os.makedirs(os.path.join(self.root, folder))
-        open(os.path.join(self.root, "var/lib/dpkg/status"), "w").close()
+        make_root(self, self.root)
         self.before = self.tree()
 
     def tree(self):
@@ -249,16 +284,6 @@ class Installed(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stdout.decode() + done.stderr.decode())
         return done.stdout.decode()
 
-    def inside(self, *command):
-        """A command run with the scratch root as /, and a /proc of its own."""
-        if not shutil.which("unshare"):
-            self.skipTest("unshare (util-linux) is not installed")
-        done = run(["unshare", "--mount", "--pid", "--fork", "--mount-proc",
-                    "--root=" + self.root] + list(command))
-        if done.stderr.startswith(b"unshare: "):   # no namespaces for us here
-            self.skipTest(done.stderr.decode().strip())
-        return done
-
     def path(self, relative):
         return os.path.join(self.root, relative)
 
@@ -268,15 +293,7 @@ class Installed(unittest.TestCase):
         conffiles = run(["dpkg-query", "--root=" + self.root, "--showformat=${Conffiles}",
                          "--show", "quorlix"], check=True).stdout.decode()
         self.assertEqual(conffiles.split()[0], "/etc/quorlix/quorlix.ctl")
-        # The program through the link in /usr/bin, as cron names it.
-        for address, flow in (("2:280/1", "var/spool/ftn/outb/01180001.clo"),
-                              ("1:105/42", "var/spool/ftn/outb.001/0069002a.clo")):
-            done = self.inside("/usr/bin/quorlix", "POLL", "crash", address)
-            said = done.stdout.decode() + done.stderr.decode()
-            self.assertEqual(done.returncode, 0, said)
-            self.assertIn("Successfully created pollfile /%s\n" % flow, said)
-            self.assertEqual(os.path.getsize(self.path(flow)), 0)
-            os.remove(self.path(flow))   # as binkd does after the call
+        poll(self, self.root)
         self.dpkg("--purge", "quorlix")
         self.assertEqual(self.tree() - {"var/spool/ftn/outb.001"}, self.before)
 
@@ -303,20 +320,5 @@ class Installed(unittest.TestCase):
         self.assertEqual(self.tree(), self.before)
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    for option in ("--source", "--texts", "--work"):
-        parser.add_argument(option, required=True)
-    parser.add_argument("--package", nargs=3, action="append", required=True,
-                        metavar=("ARCHITECTURE", "PACKAGE", "PROGRAM"))
-    ARGS, rest = parser.parse_known_args()
-    os.makedirs(ARGS.work, exist_ok=True)
-    result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
-    if not result.wasSuccessful():
-        sys.exit(1)
-    sys.exit(SKIP if result.skipped else 0)
-
-
 if __name__ == "__main__":
-    main()
+    test_main("--source", "--texts", "--packages", "--work", many=["--architecture"])

@@ -138,7 +138,7 @@ class Layout(unittest.TestCase):
         # configuration keeps, the sample's first.
         first_entry = next(line for line in sample if line and line[0] not in " ;%:")
         quick = guide[quick_start:guide.index("Contents")]
-        self.assertIn("       dpkg -i quorlix_0.02-1_amd64.deb", quick)
+        self.assertIn("       dpkg -i quorlix_0.02-2_amd64.deb", quick)
         self.assertIn("       " + first_entry, quick)
         self.assertEqual(guide[quote:quote + len(sample) + 1],
                          [("  " + line).rstrip() for line in sample] + [""])

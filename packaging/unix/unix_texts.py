@@ -4,7 +4,7 @@
     unix_texts.py --source <source tree> --version 0.02 --date 2026-12-22
                   --output <folder>
 
-The archive (package.py), the Debian packages (packaging/debian/deb.py) and
+The archive (package.py), the Debian packages (debian/) and
 `cmake --install` all take their texts from this one folder:
 
   quorlix.1    the manual page, its version and date filled in
@@ -13,8 +13,9 @@ The archive (package.py), the Debian packages (packaging/debian/deb.py) and
                one, and sample.ctl quoted where the guide quotes SAMPLE.CTL
   sample.ctl   the Unix sample configuration
   quorlix.ctl  the configuration an installation starts with: the sample
-               with its first entry, the outbound of Debian's binkd, and
-               every other entry commented out
+               under an opening comment of its own, with its first entry,
+               the outbound of Debian's binkd, and every other entry
+               commented out
   HISTORY      packaging/HISTORY.TXT
   LICENSE      the tree's LICENSE
 """
@@ -48,9 +49,26 @@ def is_entry(line):
     return line != "" and line[0] not in COMMENT_STARTS
 
 
-def installed_configuration(sample):
-    """The sample with every entry line after the first commented out."""
+# The opening comment of the configuration an installation starts with, in
+# place of the sample's (up to its first line of ";" alone): what this file
+# is and what an update does with it, under the Debian package (dpkg keeps
+# an edited conffile, asking first if the package's own copy changed) and
+# under cmake --install (which never replaces one).
+INSTALLED_HEAD = """\
+; quorlix.ctl - configuration of quorlix v@QUORLIX_VERSION@ (Unix)
+; quorlix reads it through the link quorlix.ctl beside its program file.
+; It starts as the sample (sample.ctl, with the documentation) with its
+; first entry active only.  Edit it here: an update keeps your changes.
+; dpkg asks before it replaces a file you changed, and cmake --install
+; never replaces it.  See quorlix(1).
+"""
+
+
+def installed_configuration(sample, version):
+    """The sample with its own opening comment and every entry line after
+    the first commented out."""
     lines = sample.split("\n")
+    lines[:lines.index(";")] = filled(INSTALLED_HEAD, version, "").rstrip("\n").split("\n")
     entries = [i for i, line in enumerate(lines) if is_entry(line)]
     if not entries:
         raise SystemExit("unix_texts: sample.ctl has no entry line")
@@ -83,7 +101,7 @@ def texts(source, version, date):
         "quorlix.1": filled(read(source, "packaging/unix/quorlix.1"), version, date),
         "quorlix.txt": guide,
         "sample.ctl": sample,
-        "quorlix.ctl": installed_configuration(sample),
+        "quorlix.ctl": installed_configuration(sample, version),
         "HISTORY": read(source, "packaging/HISTORY.TXT"),
         "LICENSE": read(source, "LICENSE"),
     }
