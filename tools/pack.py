@@ -3,117 +3,198 @@
 
     pack.py <stub> <image> <packed .COM>
 
-The format is the one unpack.S reads: items opened by flag bits, 1 for a
-literal byte, 01 for a near match (one byte: distance - 1 in its low 7
-bits, length - 2 in its top bit), 00 for a far match (a little-endian word:
-distance - 1 in its low 12 bits, length - 3 in its high 4). Flag bits go
-eight to a byte, the top bit first, each flag byte in the stream where the
-first of its bits is wanted. The parse is optimal for that format (the
-fewest bits), not greedy. The result is unpacked again here and compared
-with the image before it is written.
+The format is the one unpack.S reads: a stream of bits and bytes. Numbers
+of 1 and more are Elias gamma codes, interlaced: for each bit of the
+number below its top one, from the highest, a 0 and then that bit; a 1
+ends the number (1 is the single bit 1, 2 is 0 0 1, 5 is 0 0 0 1 1).
+
+    literals     n, then n bytes copied as they stand
+    last match   n: n bytes from the distance of the last new match
+    new match    h = (distance - 1) / 256 + 1, the byte (distance - 1) % 256,
+                 then length - 1 (a new match is 2 bytes or longer);
+                 h = 257 ends the stream
+
+The stream opens with literals. After literals a bit says what comes next:
+0 a last match, 1 a new match; after a match, 0 literals, 1 a new match.
+Bits go eight to a byte, the top bit first, each such byte in the stream
+where the first of its bits is wanted. The parse is the cheapest in bits
+that a search over the few cheapest states at each position finds. The
+result is unpacked again here and compared with the image before it is
+written.
 """
 
+import bisect
 import collections
 import struct
 import sys
 
-FAR_DISTANCE_BITS = 12
-FAR_WINDOW = 1 << FAR_DISTANCE_BITS   # distances 1..4096
-FAR_MIN = 3
-FAR_MAX = FAR_MIN + 15                # lengths 3..18
-NEAR_WINDOW = 128                     # distances 1..128
-NEAR_MIN = 2
-NEAR_MAX = 3                          # lengths 2..3
-LITERAL_BITS = 1 + 8
-NEAR_BITS = 2 + 8
-FAR_BITS = 2 + 16
+WINDOW = 0xFFFF                     # distances 1..65535
+MAX_LENGTH = 0xFFF                  # longest item the parse considers
+CHAIN = 64                          # earlier starts looked at, per position
+STATES = 16                         # cheapest states kept, per position
+LITERAL_RUN = 64                    # runs of literals tried at every length
+LITERAL_ENDS = 24                   # further match starts a run may end at
+END = 257                           # h of the end of the stream
 LOAD_OFFSET = 0x100
-STACK_ROOM = 0x400                    # kept free below the top of the segment
+STACK_ROOM = 0x400                  # kept free below the top of the segment
 
 
-def longest_matches(data):
-    """For each position, the longest earlier match within the far window
-    (length, distance), and the nearest earlier start of the same 2 and 3
-    bytes (distances, 0 for none)."""
+def gamma_bits(n):
+    return 2 * (n.bit_length() - 1) + 1
+
+
+def common_length(data, i, j, limit):
+    """How many bytes from i equal those from j, at most limit."""
+    low, high = 0, limit
+    while low < high:
+        middle = (low + high + 1) // 2
+        if data[i:i + middle] == data[j:j + middle]:
+            low = middle
+        else:
+            high = middle - 1
+    return low
+
+
+def matches(data):
+    """For each position, the earlier matches of 2 bytes or more worth
+    trying: (distance, length), each longer than any nearer one."""
     starts = collections.defaultdict(list)
-    last = {}
-    best, near = [], []
+    found = []
     for i in range(len(data)):
-        length = distance = 0
-        if i + FAR_MIN <= len(data):
-            key = data[i:i + FAR_MIN]
-            for j in reversed(starts[key]):
-                if i - j > FAR_WINDOW:
+        here = []
+        if i + 2 <= len(data):
+            key = data[i:i + 2]
+            earlier = starts[key]
+            longest = 1
+            limit = min(MAX_LENGTH, len(data) - i)
+            for j in reversed(earlier[-CHAIN:]):
+                if i - j > WINDOW:
                     break
-                n = FAR_MIN
-                while n < FAR_MAX and i + n < len(data) and data[j + n] == data[i + n]:
-                    n += 1
-                if n > length:
-                    length, distance = n, i - j
-                    if n == FAR_MAX:
+                length = common_length(data, i, j, limit)
+                if length >= 2:
+                    longest = length
+                    here.append((i - j, length))
+                    if length == limit:
                         break
-            starts[key].append(i)
-        best.append((length, distance))
-        nearest = []
-        for n in (2, 3):
-            key = data[i:i + n]
-            nearest.append(i - last[key] if len(key) == n and key in last else 0)
-        near.append(nearest)
-        for n in (2, 3):
-            if i + 1 >= n:
-                last[data[i + 1 - n:i + 1]] = i + 1 - n
-    return best, near
+            earlier.append(i)
+        found.append(here)
+    return found
 
 
 def parse(data):
-    """The items of the cheapest stream: a byte for a literal, else
-    (length, distance, near)."""
-    best, near = longest_matches(data)
+    """The items of the cheapest stream found: ("literals", n),
+    ("last", n) or ("new", n, distance)."""
     n = len(data)
-    cost = [0] * (n + 1)
-    step = [None] * n
-    for i in range(n - 1, -1, -1):
-        cost[i], step[i] = LITERAL_BITS + cost[i + 1], data[i]
-        for m, distance in zip((2, 3), near[i]):
-            if 0 < distance <= NEAR_WINDOW and i + m <= n and NEAR_BITS + cost[i + m] < cost[i]:
-                cost[i], step[i] = NEAR_BITS + cost[i + m], (m, distance, True)
-        length, distance = best[i]
-        for m in range(FAR_MIN, length + 1):
-            if FAR_BITS + cost[i + m] < cost[i]:
-                cost[i], step[i] = FAR_BITS + cost[i + m], (m, distance, False)
+    found = matches(data)
+    match_starts = [i for i in range(n) if found[i]]
+    gamma = [0] + [gamma_bits(k) for k in range(1, max(n, END) + 1)]
+    # states[i]: (distance of the last new match or 0, whether literals
+    # came last) -> (bits, previous position, previous state, item)
+    states = [dict() for _ in range(n + 1)]
+    states[0][(0, False)] = (0, None, None, None)
+
+    def reach(i, state, bits, origin, item):
+        here = states[i]
+        if state not in here or bits < here[state][0]:
+            here[state] = (bits, origin[0], origin[1], item)
+
+    def lengths(longest, shortest):
+        """The lengths worth trying up to longest: all the short ones, and
+        the longest."""
+        return list(range(shortest, min(longest, 32) + 1)) + ([longest] if longest > 32 else [])
+
+    for i in range(n):
+        if not states[i]:
+            continue            # inside a run of literals that no parse ends here
+        kept = sorted(states[i].items(), key=lambda entry: entry[1][0])[:STATES]
+        for state, (bits, *_) in kept:
+            last, after_literals = state
+            origin = (i, state)
+            if not after_literals:
+                bits += 0 if i == 0 else 1
+                near = min(n, i + LITERAL_RUN)
+                ends = list(range(i + 1, near + 1)) + match_starts[
+                    bisect.bisect_right(match_starts, near):][:LITERAL_ENDS]
+                if ends[-1] != n:
+                    ends.append(n)
+                after = (last, True)
+                for j in ends:
+                    m = j - i
+                    cost = bits + gamma[m] + 8 * m
+                    there = states[j]
+                    if after not in there or cost < there[after][0]:
+                        there[after] = (cost, i, state, ("literals", m))
+            elif last:
+                longest = common_length(data, i, i - last, min(MAX_LENGTH, n - i))
+                for m in lengths(longest, 1):
+                    reach(i + m, (last, False), bits + 1 + gamma[m], origin, ("last", m))
+        # A new match leaves the same state whatever came before it: only
+        # the cheapest way here counts.
+        state, (bits, *_) = kept[0]
+        for distance, longest in found[i]:
+            head = bits + 1 + gamma[(distance - 1 >> 8) + 1] + 8
+            after = (distance, False)
+            for m in lengths(longest, 2):
+                reach(i + m, after, head + gamma[m - 1], (i, state), ("new", m, distance))
+    final = min(states[n].items(), key=lambda entry: entry[1][0])
     items = []
-    i = 0
-    while i < n:
-        items.append(step[i])
-        i += 1 if isinstance(step[i], int) else step[i][0]
-    return items
+    i, state = n, final[0]
+    while i:
+        _, i, state, item = states[i][state]
+        items.append(item)
+    return items[::-1]
+
+
+class Writer:
+    """Bits and bytes in the order unpack.S reads them."""
+
+    def __init__(self):
+        self.out = bytearray()
+        self.flags = None       # where the byte of bits being filled is
+        self.used = 8
+
+    def bit(self, bit):
+        if self.used == 8:
+            self.flags, self.used = len(self.out), 0
+            self.out.append(0)
+        self.out[self.flags] |= bit << (7 - self.used)
+        self.used += 1
+
+    def gamma(self, n):
+        for k in range(n.bit_length() - 2, -1, -1):
+            self.bit(0)
+            self.bit(n >> k & 1)
+        self.bit(1)
+
+    def byte(self, byte):
+        self.out.append(byte)
 
 
 def compress(data):
-    out = bytearray()
-    flags = [None, 8]   # where the flag byte being filled is, and its bits used
-
-    def flag(bit):
-        if flags[1] == 8:
-            flags[:] = [len(out), 0]
-            out.append(0)
-        out[flags[0]] |= bit << (7 - flags[1])
-        flags[1] += 1
-
+    if not data:
+        raise SystemExit("pack.py: the image is empty")
+    w = Writer()
+    position = 0
     for item in parse(data):
-        if isinstance(item, int):
-            flag(1)
-            out.append(item)
-            continue
-        length, distance, is_near = item
-        flag(0)
-        if is_near:
-            flag(1)
-            out.append((length - NEAR_MIN) << 7 | (distance - 1))
+        kind, length = item[:2]
+        if kind == "literals":
+            if position:
+                w.bit(0)
+            w.gamma(length)
+            w.out += data[position:position + length]
+        elif kind == "last":
+            w.bit(0)
+            w.gamma(length)
         else:
-            flag(0)
-            out += struct.pack("<H", (length - FAR_MIN) << FAR_DISTANCE_BITS | (distance - 1))
-    return bytes(out)
+            distance = item[2] - 1
+            w.bit(1)
+            w.gamma((distance >> 8) + 1)
+            w.byte(distance & 0xFF)
+            w.gamma(length - 1)
+        position += length
+    w.bit(1)
+    w.gamma(END)
+    return bytes(w.out)
 
 
 def decompress(stream):
@@ -122,29 +203,44 @@ def decompress(stream):
     i = 0
     bits = []
 
-    def flag():
+    def bit():
         nonlocal i
         if not bits:
             bits.extend(stream[i] >> k & 1 for k in range(7, -1, -1))
             i += 1
         return bits.pop(0)
 
-    while i < len(stream):
-        if flag():
-            out.append(stream[i])
-            i += 1
-            continue
-        if flag():
-            code = stream[i]
-            i += 1
-            length, distance = (code >> 7) + NEAR_MIN, (code & 0x7F) + 1
-        else:
-            (code,) = struct.unpack_from("<H", stream, i)
-            i += 2
-            length, distance = (code >> FAR_DISTANCE_BITS) + FAR_MIN, (code & (FAR_WINDOW - 1)) + 1
+    def gamma():
+        n = 1
+        while not bit():
+            n = n << 1 | bit()
+        return n
+
+    def copy(distance, length):
+        if distance > len(out):
+            raise SystemExit("pack.py: a match reaches before the image")
         for _ in range(length):
             out.append(out[-distance])
-    return bytes(out)
+
+    distance = 0
+    kind = "literals"
+    while True:
+        if kind == "literals":
+            n = gamma()
+            out += stream[i:i + n]
+            i += n
+            kind = "new" if bit() else "last"
+            continue
+        if kind == "last":
+            copy(distance, gamma())
+        else:
+            h = gamma()
+            if h == END:
+                return bytes(out)
+            distance = (h - 1 << 8 | stream[i]) + 1
+            i += 1
+            copy(distance, gamma() + 1)
+        kind = "new" if bit() else "literals"
 
 
 def pack(stub, image):

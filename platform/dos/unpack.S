@@ -2,18 +2,19 @@
 # to offset 100h, where DOS would have loaded the image itself, and jumps
 # there. tools/pack.py appends the packed image and fills in the header.
 #
-# The packed stream is items, each opened by one or two flag bits:
+# The packed stream is bits and bytes. A number of 1 or more is an Elias
+# gamma code, interlaced: for each bit below its top one, from the highest,
+# a 0 and then that bit; a 1 ends it. The stream opens with literals:
 #
-#   1    a literal: the byte that follows is copied
-#   01   a near match: the byte that follows holds the distance back minus 1
-#        in its low 7 bits and the length minus 2 in its top bit
-#   00   a far match: the little-endian word that follows holds the
-#        distance back minus 1 in its low 12 bits and the length minus 3 in
-#        its high 4
+#   literals     n, then the n bytes to copy
+#   last match   n: n bytes from the distance of the last new match
+#   new match    h, a byte b, then n: length n + 1 from distance
+#                (h - 1) * 256 + b + 1; h = 257 ends the stream
 #
-# The flag bits come eight to a byte, the top bit first; a flag byte lies in
-# the stream just where the first of its bits is wanted, ahead of that
-# item's bytes. The stream ends after the last item's bytes.
+# After literals a bit says what comes next, 0 a last match, 1 a new match;
+# after a match, 0 literals, 1 a new match. The bits come eight to a byte,
+# the top bit first; such a byte lies in the stream just where the first of
+# its bits is wanted.
 #
 # While unpacking, the output grows over the stub and the packed stream, so
 # both are first copied up to offset `high`, past the end of the unpacked
@@ -63,8 +64,6 @@ unpack:
         movw    header + 2, %bx         # high
         movw    %bx, %di
         movw    header, %cx             # bytes in the file
-        movw    %cx, %bp
-        addw    %bx, %bp                # end of the copied stream
         rep movsb
         leaw    decode - _start(%bx), %ax
         jmp     *%ax
@@ -72,50 +71,53 @@ decode:
         leaw    stream - _start(%bx), %si
         movw    $0x100, %di
         movb    $0x80, %dl              # no flag bits left: only the marker
-item:
-        cmpw    %bp, %si
-        jae     done
+literals:
+        call    gamma
+        rep movsb
         call    flag
-        jnc     match
-        movsb
-        jmp     item
-match:
-        call    flag
-        jnc     far
-        lodsb                           # near: length - 2 in the top bit
-        movw    $2, %cx
-        shlb    $1, %al
-        adcw    $0, %cx
-        shrb    $1, %al
-        xorb    %ah, %ah
-        jmp     copy
-far:
-        lodsw
-        movw    %ax, %cx
-        shrw    $12, %cx
-        addw    $3, %cx
-        andw    $0x0fff, %ax
+        jc      new
+        call    gamma                   # a match at the last distance, in BP
 copy:
-        incw    %ax
         pushw   %si
         movw    %di, %si
-        subw    %ax, %si
+        subw    %bp, %si
         rep movsb                       # forward, so overlapping runs repeat
         popw    %si
-        jmp     item
+        call    flag
+        jnc     literals
+new:
+        call    gamma
+        decw    %cx                     # the distance's high byte
+        testb   %ch, %ch
+        jnz     done                    # 257: the end
+        movb    %cl, %ah
+        lodsb
+        incw    %ax
+        xchgw   %ax, %bp
+        call    gamma
+        incw    %cx
+        jmp     copy
+# The next gamma code into CX. Uses AL.
+gamma:
+        movw    $1, %cx
+1:      call    flag
+        jc      2f
+        call    flag
+        adcw    %cx, %cx
+        jmp     1b
 # The next flag bit into CF. DL holds the bits left, top first, above a
 # marker bit; when only the marker is left, the next byte of the stream is
 # the next eight bits, and the marker goes in below them. Uses AL.
 flag:
         addb    %dl, %dl
-        jnz     1f
+        jnz     2f
         lodsb
         adcb    %al, %al
         movb    %al, %dl
-1:      ret
+2:      ret
 done:
-        movw    $0x100, %ax
-        jmp     *%ax
+        pushw   $0x100
+        ret
 
 tooOld:
         .ascii  "Quorlix needs an 80386 or later processor.\r\n$"

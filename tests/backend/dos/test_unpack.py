@@ -1,7 +1,7 @@
 """The unpacking stub of packed .COM files under DOSBox, on images made to
-reach the corners of the format: incompressible bytes, long runs, far and
-near matches at their largest distance and just past it, streams ending
-on every bit of a flag byte. Each image is a small program that writes its own unpacked bytes to
+reach the corners of the format: incompressible bytes, long runs, matches
+at distances around the steps of the distance's code, a match again at the
+last distance, streams ending on every bit of a flag byte. Each image is a small program that writes its own unpacked bytes to
 standard output, so the output must equal the image exactly. The images
 are packed by pack.py as the build packs QUORLIX.COM.
 """
@@ -63,6 +63,11 @@ def payloads():
         for distance in (128, 129):
             cases["NEAR%d%d" % (n, distance)] = (b"\xa5\x5a\xc3"[:n] + noise[:distance - n]
                                                  + b"\xa5\x5a\xc3"[:n]) * 4
+    # Distances where the high part of the distance's code steps up.
+    for distance in (256, 257, 512, 513):
+        cases["STEP%d" % distance] = (b"\xa5\x5a\xc3" + noise[:distance - 3]) * 2 + b"\xa5\x5a\xc3"
+    # A match, one byte that differs, then the rest at the same distance.
+    cases["LAST"] = noise[:200] + noise[:60] + b"\x00" + noise[61:200] + noise[:20]
     # Streams that end on every bit of a flag byte, with items of one flag
     # bit and of two.
     for n in range(16):
