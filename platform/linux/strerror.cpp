@@ -1,7 +1,7 @@
 // strerror for the program without a C library: the words glibc gives in
 // English for the errors that making a directory or a file, or opening the
 // configuration, can meet on Linux; "error N" for any other.
-#include "platform/posix/posix.h"
+extern "C" char* strerror(int);
 
 namespace {
 
