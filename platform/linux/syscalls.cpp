@@ -6,9 +6,9 @@
 // record. Everything here is the same on every processor.
 //
 // The names are looked up with the *at calls from the current directory
-// (AT_FDCWD) on every processor: the newer ones (aarch64, riscv64) have no
-// open, stat, mkdir or readlink, and Linux has had the *at calls on every
-// processor since 2.6.16.
+// (AT_FDCWD) on every processor: the newer ones, of the generic table
+// (generic.h), have no open, stat, mkdir or readlink, and Linux has had
+// the *at calls on every processor since 2.6.16.
 //
 // A result from -4095 to -1 is an error (minus errno), which becomes -1
 // here with the number in errno.
