@@ -10,9 +10,12 @@
 // comment lines it is the bare read loop over the same file. A directory
 // or flow file that is there already is passed over, as a poll that finds
 // them does. The system call layer is quorlix's own,
-// platform/posix/linux_<processor>.h (_start, the call instruction, the
-// call numbers), which bench/run hands the compiler (-include) as it builds
-// the program with the compiler and flags of each quorlix-<processor>.
+// platform/linux/<processor>.h (_start, the call instruction, the call
+// numbers), which bench/run hands the compiler (-include) as it builds the
+// program with the compiler and flags of each quorlix-<processor>
+// (platform/linux/processors.txt).
+
+asm(QUORLIX_LINUX_ASSEMBLY);   // _start
 
 namespace {
 

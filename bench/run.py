@@ -30,9 +30,9 @@ yet) and an existing one (the flow file there):
   of quorlix and quorlix-<processor>;
 - a node poll by quorlix (aim: at most x1.05 minimal), by quorlix over
   static glibc, and by quorlix2 on the stand-in, beside the references;
-- a node poll by quorlix-<processor> for aarch64, armhf, i386 and riscv64
-  against minimal-<processor>, both under the same QEMU (aim: at most
-  x1.15);
+- a node poll by quorlix-<processor> for each other processor of
+  platform/linux/processors.txt against minimal-<processor>, both under
+  the same QEMU (aim: at most x1.15);
 - a poll with a QUORLIX.CTL of the entry and 10,000 comment lines against
   the one-line file (aim: at most x1.5), and of 100,000 comment lines
   against minimal's bare read loop over the same file (aim: at most x1.5),
@@ -67,6 +67,7 @@ import traceback
 import unittest
 
 from harness import dosbox, standin
+from harness.processors import PROCESSORS as TABLE
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DOS_TESTS = os.path.join(ROOT, "tests", "e2e", "dos")
@@ -77,17 +78,11 @@ POINT_POLL = [b"POLL", b"crash", b"1:105/42.1"]
 NODE_FLOW = "0069002a.clo"                  # quorlix's name for POLL's flow file
 POINT_DIR, POINT_FLOW = "0069002a.pnt", "00000001.clo"
 POINT_FILES = (10, 100000)
-PROCESSORS = ("aarch64", "armhf", "i386", "riscv64")
-EMULATORS = {"aarch64": "qemu-aarch64-static", "armhf": "qemu-arm-static",
-             "i386": "qemu-i386-static", "riscv64": "qemu-riscv64-static"}
-# How platform/posix/CMakeLists.txt builds quorlix-<processor>: the compiler
-# (its CMake cache entry) and the flags.
-COMPILERS = {"x86_64": ("QUORLIX_GXX", ["-m64", "-march=x86-64"]),
-             "aarch64": ("QUORLIX_GXX_aarch64", []),
-             "armhf": ("QUORLIX_GXX_armhf", ["-march=armv7-a", "-mfpu=vfpv3-d16",
-                                             "-mfloat-abi=hard", "-mthumb"]),
-             "i386": ("QUORLIX_GXX_i386", ["-m32", "-march=i686"]),
-             "riscv64": ("QUORLIX_GXX_riscv64", ["-msmall-data-limit=0"])}
+# The processors of platform/linux/processors.txt: the build machine's
+# (run as it is) and the others, each under its QEMU emulator.
+NATIVE = next(p.name for p in TABLE.values() if not p.emulator)
+PROCESSORS = tuple(p.name for p in TABLE.values() if p.emulator)
+EMULATORS = {p.name: p.emulator for p in TABLE.values() if p.emulator}
 FREESTANDING = ["-ffreestanding", "-fno-pic", "-fno-pie", "-fno-exceptions", "-fno-rtti",
                 "-fno-asynchronous-unwind-tables", "-fno-unwind-tables",
                 "-fno-threadsafe-statics", "-fno-stack-protector", "-nostdlib", "-Os",
@@ -117,14 +112,18 @@ def cache_entry(build, name):
 
 def build_minimal(build, processor, folder):
     """minimal for processor in folder, or None where its compiler is missing."""
-    entry, flags = COMPILERS[processor]
-    compiler = cache_entry(build, entry) or (shutil.which("g++") if entry == "QUORLIX_GXX" else None)
+    # The compiler as the build found it (its CMake cache entry), else as
+    # the table names it; the flags the table's.
+    row = TABLE[processor]
+    entry = "QUORLIX_GXX" if processor == NATIVE else "QUORLIX_GXX_" + processor
+    compiler = cache_entry(build, entry) or shutil.which(row.compiler)
+    flags = row.flags
     if not compiler or not os.path.exists(compiler):
         return None
     libgcc = subprocess.run([compiler] + flags + ["-print-libgcc-file-name"], capture_output=True,
                             text=True).stdout.strip()
     program = os.path.join(folder, "minimal-" + processor)
-    layer = os.path.join(ROOT, "platform", "posix", "linux_%s.h" % processor)
+    layer = os.path.join(ROOT, "platform", "linux", "%s.h" % processor)
     made = subprocess.run([compiler] + flags + FREESTANDING + ["-I" + ROOT, "-include", layer] + LINK
                           + ["-o", program, os.path.join(ROOT, "bench", "minimal.cpp")]
                           + ([libgcc] if os.path.exists(libgcc) else []), capture_output=True, text=True)
@@ -148,7 +147,7 @@ def stage(build, folder):
         if os.path.exists(path):
             programs[name] = os.path.join(folder, name)
             shutil.copy(path, programs[name])
-    for processor in ("x86_64",) + PROCESSORS:
+    for processor in (NATIVE,) + PROCESSORS:
         made = build_minimal(build, processor, folder)
         if made:
             programs["minimal-" + processor] = made

@@ -3,9 +3,10 @@
 
     apt_repository.py --packages <folder of dpkg_build.py> --key <key id>
                       --output <folder> [--suite stable]
+                      --architecture <Debian architecture> [--architecture ...]
 
-One suite (stable), one component (main), the architectures amd64, arm64,
-armhf, i386 and riscv64 and the source; every .deb and the .dsc found in
+One suite (stable), one component (main), the architectures given (those
+of the processor table) and the source; every .deb and the .dsc found in
 the packages folder go in, a newer version replacing an older. reprepro
 signs the Release file (InRelease and Release.gpg) with the key given,
 from gpg's keyring (GNUPGHOME); its public key lies at the top as
@@ -18,8 +19,6 @@ import glob
 import os
 import shutil
 import subprocess
-
-ARCHITECTURES = "amd64 arm64 armhf i386 riscv64"
 
 DISTRIBUTIONS = """\
 Origin: Quorlix
@@ -38,6 +37,7 @@ def main():
     for option in ("--packages", "--key", "--output"):
         parser.add_argument(option, required=True)
     parser.add_argument("--suite", default="stable")
+    parser.add_argument("--architecture", action="append", required=True)
     args = parser.parse_args()
     for tool in ("reprepro", "gpg"):
         if not shutil.which(tool):
@@ -45,7 +45,7 @@ def main():
                              % tool)
     os.makedirs(os.path.join(args.output, "conf"), exist_ok=True)
     with open(os.path.join(args.output, "conf", "distributions"), "w") as f:
-        f.write(DISTRIBUTIONS.format(suite=args.suite, architectures=ARCHITECTURES,
+        f.write(DISTRIBUTIONS.format(suite=args.suite, architectures=" ".join(args.architecture),
                                      key=args.key))
 
     def reprepro(*words):

@@ -23,6 +23,10 @@ import sys
 import unittest
 
 from debian_root import make_root, poll, run, test_main
+from harness.processors import PROCESSORS
+
+# Every architecture of the processor table.
+ARCHITECTURES = [p.debian for p in PROCESSORS.values()]
 
 ARGS = None
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -92,7 +96,9 @@ class Repository(unittest.TestCase):
 
     @staticmethod
     def repository_script(arguments):
-        done = run([sys.executable, os.path.join(HERE, "apt_repository.py")] + arguments)
+        architectures = sum((["--architecture", a] for a in ARCHITECTURES), [])
+        done = run([sys.executable, os.path.join(HERE, "apt_repository.py")] + arguments
+                   + architectures)
         if done.returncode != 0:
             raise AssertionError(done.stdout.decode() + done.stderr.decode())
 
@@ -130,7 +136,7 @@ class Repository(unittest.TestCase):
                     "quorlix"], check=True).stdout.decode()
 
     def test_every_architecture_and_the_source(self):
-        every = ["amd64", "arm64", "armhf", "i386", "riscv64"]
+        every = ARCHITECTURES
         built = [architecture for architecture in every if os.path.exists(os.path.join(
             ARGS.packages, "quorlix_%s_%s.deb" % (VERSION, architecture)))]
         listed = run(["reprepro", "--basedir", self.repository, "list", "stable"],

@@ -28,6 +28,7 @@ import tarfile
 import unittest
 
 from debian_root import make_root, poll, run, test_main
+from harness.processors import PROCESSORS
 
 ARGS = None
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -36,8 +37,9 @@ VERSION = "0.02-2"
 # Thu, 31 Dec 2026 04:00:00 +0000, the date of the changelog's newest entry:
 # every entry's date in the packages.
 RELEASED = 1798689600
-# The ELF machine of each architecture's program.
-MACHINES = {"amd64": 62, "arm64": 183, "armhf": 40, "i386": 3, "riscv64": 243}
+# The ELF machine of each architecture's program, as the processor table
+# gives it.
+MACHINES = {p.debian: p.machine for p in PROCESSORS.values()}
 
 # Every entry of the package: directory, file with its mode, or link with
 # its target.

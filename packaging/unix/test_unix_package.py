@@ -12,8 +12,8 @@ folder.
 CTest gives the archive in QUORLIX_TGZ, the program it must hold in
 QUORLIX and the folder of the Unix texts it is made from in
 QUORLIX_UNIX_TEXTS. The archive of another processor's program
-(QUORLIX_PROCESSOR names that processor, as the archive's name does:
-aarch64, armhf, i386, riscv64) is checked for its layout (the test class
+(QUORLIX_PROCESSOR names that processor, as the archive's name does: a
+name of platform/linux/processors.txt) is checked for its layout (the test class
 Layout, named as the argument); where that program was not built
 (QUORLIX_TGZ empty), the test ends with 77, skipped.
 """

@@ -1,5 +1,5 @@
 // The start of the Unix program, shared by its own entry point
-// (posixEntry in linux_syscalls.cpp) and the C library's main (libc_main.cpp).
+// (posixEntry in platform/linux/entry.cpp) and the C library's main (libc_main.cpp).
 #ifndef QUORLIX_PLATFORM_POSIX_STARTUP_H
 #define QUORLIX_PLATFORM_POSIX_STARTUP_H
 

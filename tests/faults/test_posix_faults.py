@@ -14,7 +14,7 @@ empty.
 CTest gives the program in QUORLIX, the processor it is built for in
 QUORLIX_PROCESSOR (unset: the build machine's) and a scratch folder in
 QUORLIX_SCRATCH. A program for another processor runs under its QEMU
-user-mode emulator (harness.built.EMULATORS); ends with 77 (skipped) where
+user-mode emulator (harness.built.emulator); ends with 77 (skipped) where
 that program or its emulator is missing.
 """
 

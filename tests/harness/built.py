@@ -12,6 +12,7 @@ import unittest
 from pathlib import Path
 
 from harness import terminal
+from harness.processors import PROCESSORS
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -82,33 +83,24 @@ def install(program, path):
         shutil.copy2(program, path)
 
 
-# The QEMU user-mode emulator that runs the Unix program of each processor
-# it is built for beside the build machine's own (Debian's qemu-user-static),
-# started directly: no binfmt registration is needed.
-EMULATORS = {"aarch64": "qemu-aarch64-static", "armhf": "qemu-arm-static",
-             "i386": "qemu-i386-static", "riscv64": "qemu-riscv64-static"}
-# The oldest processor each program's package is for, which the emulator
-# then is: the ARM1176 of the first Raspberry Pi and the Zero (ARMv6 with
-# VFP), the Cortex-A53 of the Raspberry Pi 3, the Pentium II (an i686,
-# Debian's i386 baseline, with MMX) and QEMU's RV64GC.
-CPUS = {"aarch64": "cortex-a53", "armhf": "arm1176", "i386": "pentium2", "riscv64": "rv64"}
-
-
 def emulator(processor, program):
     """The command prefix (harness.terminal) that runs program, the Unix
-    program built for processor: its emulator, told to hand the program
-    the argv[0] of each start, so that it sees the name it was started by,
-    and emulating the oldest processor the program is for (CPUS);
+    program built for processor: the QEMU user-mode emulator of the
+    processor table (Debian's qemu-user-static, started directly: no
+    binfmt registration is needed), told to hand the program the argv[0]
+    of each start, so that it sees the name it was started by, and
+    emulating the oldest processor the program is for (the table's cpu);
     () for the build machine's own program, run as it is. Raises
     unittest.SkipTest where the program was not built (its cross compiler
     is missing) or its emulator is not installed."""
-    if processor not in EMULATORS:
+    entry = PROCESSORS.get(processor)
+    if not entry or not entry.emulator:
         return ()
     if not program or not os.path.isfile(program):
         raise unittest.SkipTest("quorlix-%s was not built: its cross compiler is missing"
                                 % processor)
-    found = shutil.which(EMULATORS[processor])
+    found = shutil.which(entry.emulator)
     if not found:
         raise unittest.SkipTest("%s is missing (Debian package qemu-user-static)"
-                                % EMULATORS[processor])
-    return (found, "-cpu", CPUS[processor], "-0", terminal.ARGV0)
+                                % entry.emulator)
+    return (found, "-cpu", entry.cpu, "-0", terminal.ARGV0)

@@ -608,8 +608,8 @@ TEST_F(AsRoot, WhatIsMadeInASharedOutboundIsTheGroups) {
 }
 
 #if defined(QUORLIX_FREESTANDING_STRERROR)
-// linux_strerror.cpp, the program's own strerror where it has no C library,
-// built here under another name.
+// platform/linux/strerror.cpp, the program's own strerror where it has no C
+// library, built here under another name.
 extern "C" char* freestandingStrerror(int error);
 
 // Its words are the C library's, in English (this test never sets a

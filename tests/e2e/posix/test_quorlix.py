@@ -17,10 +17,10 @@ tests/cases/command_line.txt (the empty words too, which Unix hands over),
 the configurations and the poll files.
 
 CTest gives the program in QUORLIX, the processor it is built for in
-QUORLIX_PROCESSOR (x86_64, aarch64, armhf, i386, riscv64; unset: the build
-machine's) and a scratch folder in QUORLIX_SCRATCH. A program for another
+QUORLIX_PROCESSOR (a name of platform/linux/processors.txt; unset: the
+build machine's) and a scratch folder in QUORLIX_SCRATCH. A program for another
 processor than the build machine's runs under its QEMU user-mode emulator
-(harness.built.EMULATORS), which is then the command every run starts; it
+(harness.built.emulator), which is then the command every run starts; it
 hands the program the same argv[0] and answers /proc/self/exe with the
 program's file, as the kernel does. The argument names the tests to run:
   Quorlix: the tables and the ways of starting the program;
@@ -45,6 +45,7 @@ import unittest
 from pathlib import Path
 
 from harness import built, poll_cases, terminal, texts
+from harness.processors import PROCESSORS
 from harness.poll_cases import CONFIG, NODE, NODE_FLOW, NODE_STATUS, POSIX, Place
 from harness.texts import (NO_CONFIG, UNKNOWN_DOMAIN, already_there, created, not_created,
                            reason, status_text)
@@ -397,11 +398,6 @@ class WithoutProc(Folders):
                     self.assertRun(place, got, NODE_STATUS + NO_CONFIG, 1)
 
 
-# Each processor's ELF class (1: 32-bit, 2: 64-bit) and machine number.
-MACHINES = {"x86_64": (2, 62), "aarch64": (2, 183), "armhf": (1, 40), "i386": (1, 3),
-            "riscv64": (2, 243)}
-# armhf: the EABI of version 5 with hardware floating point (e_flags).
-ARM_EABI5_HARD_FLOAT = 0x05000400
 
 
 class ProgramFile(unittest.TestCase):
@@ -409,15 +405,19 @@ class ProgramFile(unittest.TestCase):
         with open(PROGRAM, "rb") as f:
             elf = f.read()
         self.assertEqual(elf[:4], b"\x7fELF")
-        bits, machine = MACHINES[PROCESSOR]
+        # Its ELF class and machine (and flags where they matter) as the
+        # processor table gives them.
+        processor = PROCESSORS[PROCESSOR]
+        bits = processor.bits // 32   # the ELF class: 1 for 32 bits, 2 for 64
+        machine = processor.machine
         self.assertEqual((elf[4], elf[5]), (bits, 1))   # its class, little-endian
         # The header's fields after e_ident, in the class's widths.
         word = "Q" if bits == 2 else "I"
         kind, found, _, _, phoff, shoff, flags, _, phentsize, phnum, shentsize, shnum, shstrndx = \
             struct.unpack_from("<HHI" + word * 3 + "IHHHHHH", elf, 16)
         self.assertEqual((kind, found), (2, machine))   # an executable, not PIE
-        if PROCESSOR == "armhf":
-            self.assertEqual(flags, ARM_EABI5_HARD_FLOAT)
+        if processor.elf_flags is not None:
+            self.assertEqual(flags, processor.elf_flags)
         types = [struct.unpack_from("<I", elf, phoff + i * phentsize)[0] for i in range(phnum)]
         self.assertNotIn(2, types)   # PT_DYNAMIC: nothing to link at run time
         self.assertNotIn(3, types)   # PT_INTERP: no loader

@@ -1,18 +1,20 @@
-// Linux on x86-64: what linux_syscalls.cpp needs of this processor.
+// Linux on x86-64: what the Linux layer needs of this processor
+// (linux.h includes it; entry.cpp places its assembly).
 //
 // _start: the kernel enters with rsp pointing at argc (16-byte aligned) and
 // no return address; rbp is cleared to mark the outermost frame, and rsp is
 // aligned to 16 before the call as the calling convention asks (the SSE
 // code g++ emits relies on it).
-asm(".text\n"
-    ".global _start\n"
-    ".type _start, @function\n"
-    "_start:\n"
-    "    xor %ebp, %ebp\n"
-    "    mov %rsp, %rdi\n"
-    "    and $-16, %rsp\n"
-    "    call posixEntry\n"
-    "    hlt\n");
+#define QUORLIX_LINUX_ASSEMBLY  \
+    ".text\n"                   \
+    ".global _start\n"          \
+    ".type _start, @function\n" \
+    "_start:\n"                 \
+    "    xor %ebp, %ebp\n"      \
+    "    mov %rsp, %rdi\n"      \
+    "    and $-16, %rsp\n"      \
+    "    call posixEntry\n"     \
+    "    hlt\n"
 
 // The system call: its number in rax, the arguments in rdi, rsi, rdx, r10,
 // r8; the result in rax; rcx and r11 are overwritten.
@@ -64,3 +66,8 @@ struct KernelStat {
     unsigned char rest[88];
 };
 static_assert(sizeof(KernelStat) == 144, "Linux x86-64 struct stat");
+
+// O_DIRECTORY and O_NOFOLLOW, which ARM numbers otherwise than the
+// other processors: the generic values (uapi/asm-generic/fcntl.h).
+constexpr int O_DIRECTORY = 0200000;
+constexpr int O_NOFOLLOW = 0400000;

@@ -1,7 +1,7 @@
-// What the newer Linux processors share (aarch64, riscv64): the kernel's
-// generic call table (include/uapi/asm-generic/unistd.h) and its generic
-// struct stat. That table has no open, stat, mkdir or readlink, only their
-// *at forms, which linux_syscalls.cpp uses on every processor.
+// What the newer Linux processors share (their headers include it): the
+// kernel's generic call table (include/uapi/asm-generic/unistd.h) and its
+// generic struct stat. That table has no open, stat, mkdir or readlink,
+// only their *at forms, which syscalls.cpp uses on every processor.
 
 // Call numbers of the generic table.
 enum : long {

@@ -1,5 +1,5 @@
 // What the 32-bit processors (i386, armhf) share. Their call tables keep
-// the old calls under the old names, and linux_<processor>.h takes the
+// the old calls under the old names, and <processor>.h takes the
 // 32-bit forms where an old call is narrower: geteuid32, getegid32,
 // fchown32, setgroups32, setresgid32 and setresuid32 (the old ones carry
 // 16-bit ids), fstatat64 and fstat64 (64-bit sizes and device numbers),

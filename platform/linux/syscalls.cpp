@@ -1,35 +1,18 @@
-// The POSIX calls of posix.h as Linux system calls, for the program without
-// a C library, and the C side of its entry point. Each call is one system
-// call instruction, the way the kernel's own tools/include/nolibc makes
-// them, and what differs by processor is in one small file each:
-// linux_<processor>.h holds _start, the system call instruction with its
-// registers (linuxCall), the call numbers and the kernel's stat record.
-// Everything here is the same on every processor.
+// The POSIX calls of linux.h as Linux system calls, for the program without
+// a C library. Each call is one system call instruction, the way the
+// kernel's own tools/include/nolibc makes them, and what differs by
+// processor is in its header <processor>.h: the system call instruction
+// with its registers (linuxCall), the call numbers and the kernel's stat
+// record. Everything here is the same on every processor.
 //
 // The names are looked up with the *at calls from the current directory
-// (AT_FDCWD) on every processor: the newer ones (aarch64, riscv64) have no
-// open, stat, mkdir or readlink, and Linux has had the *at calls on every
-// processor since 2.6.16.
+// (AT_FDCWD) on every processor: the newer ones, of the generic table
+// (generic.h), have no open, stat, mkdir or readlink, and Linux has had
+// the *at calls on every processor since 2.6.16.
 //
 // A result from -4095 to -1 is an error (minus errno), which becomes -1
 // here with the number in errno.
-#include "platform/posix/posix.h"
-#include "platform/posix/startup.h"
-
-// The processor is the compiler's: each cross compiler defines its own.
-#if defined(__x86_64__)
-#include "platform/posix/linux_x86_64.h"
-#elif defined(__aarch64__)
-#include "platform/posix/linux_aarch64.h"
-#elif defined(__arm__) && defined(__ARM_EABI__)
-#include "platform/posix/linux_armhf.h"
-#elif defined(__i386__)
-#include "platform/posix/linux_i386.h"
-#elif defined(__riscv) && __riscv_xlen == 64
-#include "platform/posix/linux_riscv64.h"
-#else
-#error "no Linux system call layer for this processor: build with QUORLIX_POSIX_LIBC"
-#endif
+#include "platform/linux/linux.h"
 
 int errno;   // one thread: one errno
 
@@ -40,15 +23,6 @@ namespace {
 constexpr long atCurrentDirectory = -100;
 constexpr long atSymlinkNoFollow = 0x100;
 
-// The effective user and group the process was started with, as the
-// kernel hands them over in the auxiliary vector (posixEntry reads them);
-// where it gave none, geteuid and getegid ask the kernel.
-struct {
-    uid_t user;
-    gid_t group;
-    bool known;
-} startedAs;
-
 long checked(long result) {
     if (result < 0 && result >= -4095) {
         errno = (int)-result;
@@ -57,7 +31,7 @@ long checked(long result) {
     return result;
 }
 
-// What posix.h's struct stat keeps of the kernel's record.
+// What linux.h's struct stat keeps of the kernel's record.
 int keep(long result, const KernelStat& got, struct stat* info) {
     if (result == 0) {
         info->st_mode = got.st_mode;
@@ -162,42 +136,3 @@ int setresuid(uid_t real, uid_t effective, uid_t saved) {
 }
 
 }  // extern "C"
-
-// _start (linux_<processor>.h) calls this with the stack as execve laid it
-// out, and nothing else set up:
-//
-//   high addresses
-//   +---------------------------------------------+
-//   | the strings: arguments, environment, ...     |
-//   +---------------------------------------------+
-//   | auxiliary vector: (type, value) pairs,       |
-//   |   ended by AT_NULL (0, 0)                    |
-//   +---------------------------------------------+
-//   | NULL                                         |
-//   | envp[0] ... envp[n-1]                        |
-//   +---------------------------------------------+
-//   | NULL                    <- argv[argc]        |
-//   | argv[0] ... argv[argc-1]                     |
-//   +---------------------------------------------+
-//   | argc                                         |  <- stack
-//   +---------------------------------------------+
-//   low addresses
-//
-// Every entry is one machine word, a long on each of these processors (8
-// bytes on the 64-bit ones, 4 on i386 and armhf). There is no return
-// address: the program never returns from here.
-extern "C" [[noreturn]] void posixEntry(long* stack) {
-    int argc = (int)stack[0];
-    char** argv = (char**)(stack + 1);
-    long* entry = stack + 1 + argc + 1;
-    while (*entry) ++entry;   // the environment
-    const long atEuid = 12;
-    const long atEgid = 14;
-    int found = 0;
-    for (++entry; entry[0] != 0; entry += 2) {
-        if (entry[0] == atEuid) startedAs.user = (uid_t)entry[1], ++found;
-        if (entry[0] == atEgid) startedAs.group = (gid_t)entry[1], ++found;
-    }
-    startedAs.known = found == 2;
-    posixStart(argc, argv);
-}

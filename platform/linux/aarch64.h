@@ -1,18 +1,20 @@
 // Linux on aarch64 (64-bit ARM: Raspberry Pi 3, 4 and 5 with a 64-bit
-// system): what linux_syscalls.cpp needs of this processor.
+// system): what the Linux layer needs of this processor (linux.h
+// includes it; entry.cpp places its assembly).
 //
 // _start: the kernel enters with sp pointing at argc, 16-byte aligned as
 // the calling convention wants it; the frame pointer and link register are
 // cleared to mark the outermost frame.
-asm(".text\n"
-    ".global _start\n"
-    ".type _start, %function\n"
-    "_start:\n"
-    "    mov x29, xzr\n"
-    "    mov x30, xzr\n"
-    "    mov x0, sp\n"
-    "    bl posixEntry\n"
-    "    brk #0\n");
+#define QUORLIX_LINUX_ASSEMBLY  \
+    ".text\n"                   \
+    ".global _start\n"          \
+    ".type _start, %function\n" \
+    "_start:\n"                 \
+    "    mov x29, xzr\n"        \
+    "    mov x30, xzr\n"        \
+    "    mov x0, sp\n"          \
+    "    bl posixEntry\n"       \
+    "    brk #0\n"
 
 // The system call: `svc #0` with its number in x8, the arguments in x0 to
 // x4, the result in x0.
@@ -31,4 +33,9 @@ inline long linuxCall(long number, long a, long b = 0, long c = 0, long d = 0, l
 }
 
 // The generic call table and struct stat.
-#include "platform/posix/linux_generic.h"
+#include "platform/linux/generic.h"
+
+// O_DIRECTORY and O_NOFOLLOW, which ARM numbers otherwise than the
+// other processors: ARM's (arch/arm64 and arch/arm, uapi/asm/fcntl.h).
+constexpr int O_DIRECTORY = 040000;
+constexpr int O_NOFOLLOW = 0100000;

@@ -1,7 +1,10 @@
 // strerror for the program without a C library: the words glibc gives in
 // English for the errors that making a directory or a file, or opening the
-// configuration, can meet on Linux; "error N" for any other.
-#include "platform/posix/posix.h"
+// configuration, can meet on Linux; "error N" for any other, by the
+// program's one formatter. Declared in linux.h; built alone (beside the C
+// library's, under another name) by the back-end tests, so it includes
+// only what the formatter needs.
+#include "platform/platform.h"
 
 namespace {
 
@@ -45,17 +48,6 @@ extern "C" char* strerror(int error) {
     for (const Words& w : words) {
         if (w.error == error) return const_cast<char*>(w.text);
     }
-    char digits[12];
-    int n = 0;
-    unsigned value = error < 0 ? 0u - (unsigned)error : (unsigned)error;
-    do {
-        digits[n++] = (char)('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    char* p = other;
-    for (const char* t = "error "; *t; ++t) *p++ = *t;
-    if (error < 0) *p++ = '-';
-    while (n > 0) *p++ = digits[--n];
-    *p = '\0';
+    formatText(other, sizeof other, "error %d", error);
     return other;
 }
