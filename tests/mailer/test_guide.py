@@ -261,8 +261,8 @@ class Unix(GuideExample, unittest.TestCase):
         subprocess.run(["sh", "-c", self.here([log_line.strip()])[0]], check=True,
                        timeout=RUN_TIMEOUT, stdin=subprocess.DEVNULL)
         log = (self.scratch / "log" / "quorlix.log").read_bytes()
-        self.assertIn(b"\nSuccessfully created pollfile %s/outb/01180001.clo\n"
-                      % str(self.scratch / "ftn").encode(), log)
+        self.assertIn(b"\n" + texts.unix(texts.created(b"%s/outb/01180001.clo" % str(self.scratch / "ftn").encode())),
+                      log)
         self.assertNotIn(b"\r", log)
 
         start = GUIDE.index("  #!/bin/sh")
