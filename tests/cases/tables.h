@@ -58,6 +58,7 @@ struct ConfigurationPoll {
 struct ConfigurationCase {
     std::string name;
     std::string config;
+    std::string flavour = "crash";   // the word typed for the row's polls
     std::vector<ConfigurationPoll> polls;
 };
 
@@ -180,6 +181,8 @@ inline std::vector<ConfigurationCase> configurationCases() {
         for (const auto& [key, value] : row.fields) {
             if (key == "config") {
                 c.config = unescape(value);
+            } else if (key == "flavour") {
+                c.flavour = value.substr(0, value.find(' '));
             } else if (key == "lengths") {
                 // what only the layers that keep a line's length run
             } else if (key == "poll" || key == "poll16" || key == "poll32") {
