@@ -23,9 +23,11 @@ import sys
 import unittest
 
 from debian_root import make_root, poll, run, test_main
+from harness import built
 
 ARGS = None
-HERE = os.path.dirname(os.path.abspath(__file__))
+# The tool that makes the repository.
+APT_REPOSITORY = os.path.join(built.TOP, "packaging", "debian", "apt_repository.py")
 VERSION = "0.02-2"
 NEXT = "0.02-3"
 
@@ -92,7 +94,7 @@ class Repository(unittest.TestCase):
 
     @staticmethod
     def repository_script(arguments):
-        done = run([sys.executable, os.path.join(HERE, "apt_repository.py")] + arguments)
+        done = run([sys.executable, APT_REPOSITORY] + arguments)
         if done.returncode != 0:
             raise AssertionError(done.stdout.decode() + done.stderr.decode())
 
