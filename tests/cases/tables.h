@@ -58,6 +58,7 @@ struct ConfigurationPoll {
 struct ConfigurationCase {
     std::string name;
     std::string config;
+    std::string flavour = "crash";   // the word typed for the row's polls
     std::vector<ConfigurationPoll> polls;
 };
 
@@ -180,6 +181,8 @@ inline std::vector<ConfigurationCase> configurationCases() {
         for (const auto& [key, value] : row.fields) {
             if (key == "config") {
                 c.config = unescape(value);
+            } else if (key == "flavour") {
+                c.flavour = value.substr(0, value.find(' '));
             } else if (key == "lengths") {
                 // what only the layers that keep a line's length run
             } else if (key == "poll" || key == "poll16" || key == "poll32") {
@@ -251,16 +254,16 @@ inline std::vector<CommandLineCase> commandLineCases() {
     return found;
 }
 
-// The message of messages.txt named name: its text pieces one after
-// another, as the programs write it (CR LF; templates with %s and %d).
-inline const std::string& message(const std::string& name) {
-    static const std::map<std::string, std::string> messages = [] {
-        std::map<std::string, std::string> found;
+// The pieces of the message of messages.txt named name, one per text line,
+// as the programs write them (CR LF; templates with %s and %d).
+inline const std::vector<std::string>& messagePieces(const std::string& name) {
+    static const std::map<std::string, std::vector<std::string>> messages = [] {
+        std::map<std::string, std::vector<std::string>> found;
         for (const detail::Row& row : detail::rows("messages.txt")) {
-            std::string& text = found[row.name];
+            std::vector<std::string>& pieces = found[row.name];
             for (const auto& [key, value] : row.fields) {
                 if (key != "text") throw detail::error("messages.txt", row.line, "unknown field " + key);
-                text += unescape(value);
+                pieces.push_back(unescape(value));
             }
         }
         return found;
@@ -268,6 +271,27 @@ inline const std::string& message(const std::string& name) {
     auto found = messages.find(name);
     if (found == messages.end()) throw std::runtime_error("no message " + name + " in messages.txt");
     return found->second;
+}
+
+// The message of messages.txt named name: its pieces one after another.
+inline std::string message(const std::string& name) {
+    std::string text;
+    for (const std::string& piece : messagePieces(name)) text += piece;
+    return text;
+}
+
+// A message of messages.txt with text in place of its one %s.
+inline std::string filled(const std::string& name, const std::string& text) {
+    std::string message = cases::message(name);
+    return message.replace(message.find("%s"), 2, text);
+}
+
+// The status line with rest, such as "Crash (1:2/3.0@)", in place of its
+// fields (from the first % to the closing parenthesis).
+inline std::string statusLine(const std::string& rest) {
+    std::string line = message("status");
+    size_t from = line.find('%');
+    return line.replace(from, line.rfind(')') + 1 - from, rest);
 }
 
 }  // namespace cases

@@ -23,9 +23,6 @@
 namespace {
 
 const char* const configPath = "C:\\Q\\QUORLIX.CTL";
-const std::string unknownDomain = shown(
-    "ERROR!!\r\nSpecified domain not found in internal list.\r\n"
-    "Check your command line an Quorlix.Ctl.\r\n");
 
 using Table = std::vector<model::Entry>;
 
@@ -89,7 +86,7 @@ Selected selectWith(const DomainTable& table, QInt zone, const std::string& doma
         if (!end) fake::fault("outboundBase without its terminator");
         return {true, std::string(chosen.outboundBase, end), chosen.zoneInBase};
     }
-    if (fake::exitCode != 97 || fake::console != unknownDomain) {
+    if (fake::exitCode != 97 || fake::console != domainMissing) {
         fake::fault("selectOutbound ended other than with 97 and its messages");
     }
     return {false, "", false};

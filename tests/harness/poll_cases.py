@@ -330,10 +330,11 @@ CONFIG_CASES = [
          poll.code, config=case.data, checks=[made()], ports=(OS2, WIN32, POSIX))
     for case in tables.configuration_cases() for poll in case.polls()
 ] + [
-    # Each poll of tests/cases/configuration.txt: the default zone, a byte
-    # order mark, lines longer than a piece.
+    # Each poll of tests/cases/configuration.txt: the names made for each
+    # flavour, zone and point, the default zone, a byte order mark, lines
+    # longer than a piece, the guide's example.
     Case("%s (%s)" % (case.name, poll.address.decode("latin-1")),
-         [b"POLL", b"crash", poll.address], poll.screen(32), poll.code(), config=case.config,
+         [b"POLL", poll.flavour[0], poll.address], poll.screen(32), poll.code(), config=case.config,
          checks=[empty(poll.made), made(poll.made)] if poll.made else [made()],
          ports=[port for port in PORTS if poll.runs_on(port.bits)
                 and not (port.unix and case.exact_lengths)],
@@ -373,34 +374,9 @@ POLL_CASES = [
          setup=[make(OUT + b"\\0069002A.CLO", KEPT)],
          checks=[kept(OUT + b"\\0069002A.CLO", KEPT), empty(NODE_FLOW), made(NODE_FLOW)],
          ports=(POSIX,)),
-    Case("a point", [b"POLL", b"h", b"1:105/42.7"],
-         status_text(b"Hold (1:105/42.7@)") + created(OUT + b"\\0069002a.PNT\\00000007.HLO"), 0,
-         checks=[empty(OUT + b"\\0069002a.PNT\\00000007.HLO"),
-                 made(OUT + b"\\0069002a.PNT\\00000007.HLO")]),
-    Case("secondary domain's point", [b"POLL", b"dir", b"21:1/100.3@betanet"],
-         status_text(b"Direct (21:1/100.3@BETANET)")
-         + created(BETA + b".015\\00010064.PNT\\00000003.DLO"), 0,
-         checks=[empty(BETA + b".015\\00010064.PNT\\00000003.DLO"),
-                 made(BETA + b".015\\00010064.PNT\\00000003.DLO")]),
-    # The zone extension in lower-case hexadecimal.
-    Case("zone extension of three digits", [b"POLL", b"h", b"4095:1/1@betanet"],
-         status_text(b"Hold (4095:1/1.0@BETANET)") + created(BETA + b".fff\\00010001.HLO"), 0,
-         checks=[empty(BETA + b".fff\\00010001.HLO"), made(BETA + b".fff\\00010001.HLO")]),
     # Zone-extended names that are no 8.3 name: DOS would cut them and file
     # the poll under another zone's or domain's outbound. QUORLIX.COM
-    # refuses them.
-    Case("long zone extension kept", [b"POLL", b"n", b"4096:65535/255@betanet"],
-         status_text(b"Normal (4096:65535/255.0@BETANET)")
-         + created(BETA + b".1000\\ffff00ff.FLO"), 0,
-         checks=[empty(BETA + b".1000\\ffff00ff.FLO"), made(BETA + b".1000\\ffff00ff.FLO")],
-         dos=Outcome(status_text(b"Normal (4096:-1/255.0@BETANET)")
-                     + no_directory(BETA + b".1000"), 2, [made()])),
-    Case("negative zone", [b"POLL", b"n", b"-1:1/2@betanet"],
-         status_text(b"Normal (-1:1/2.0@BETANET)") + created(BETA + b".ffffffff\\00010002.FLO"), 0,
-         checks=[empty(BETA + b".ffffffff\\00010002.FLO"),
-                 made(BETA + b".ffffffff\\00010002.FLO")],
-         dos=Outcome(status_text(b"Normal (-1:1/2.0@BETANET)") + no_directory(BETA + b".ffff"), 2,
-                     [made()])),
+    # refuses them (those of every port: tests/cases/configuration.txt).
     Case("base of eight characters with a zone extension", [b"POLL", b"n", b"21:1/1@longnet"],
          status_text(b"Normal (21:1/1.0@LONGNET)") + no_directory(b"C:\\MAIL\\OUTBOUND2.015"), 2,
          config=secondary(b"longnet", b"C:\\MAIL\\OUTBOUND2"), checks=[made()], ports=(DOS,)),
@@ -540,7 +516,7 @@ POLL_CASES = [
 _LONG = re.compile(rb"<long (\d+)>")
 # A name Quorlix makes (hexadecimal digits, then .PNT or a flavour letter
 # and LO, or what fits of it), between separators.
-_MADE = re.compile(rb"(?<=[/\\])([0-9a-f]{8}\.)(PNT|[HFDC]LO|[HFDC]L|[HFDC])(?=[/\\ \r\n]|$)")
+_MADE = re.compile(rb"(?<=[/\\])([0-9a-f]+\.)(PNT|[HFDC]LO|[HFDC]L|[HFDC])(?=[/\\ \r\n]|$)")
 _DRIVE = re.compile(rb"^[Cc]:[\\/]")
 _DRIVE_C = re.compile(rb"(?<![^\s])([Cc]):([\\/])")   # at the start of a name
 

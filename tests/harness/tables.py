@@ -105,18 +105,20 @@ def configuration_cases():
 
 @dataclasses.dataclass
 class ConfigurationPoll:
-    """One run of POLL crash <address> on a row's configuration: the flow
-    file it makes, or the outbound directory it cannot make, or neither
-    (the domain is unknown)."""
+    """One run of POLL <flavour> <address> on a row's configuration: the
+    flow file it makes, or the outbound directory it cannot make, or
+    neither (the domain is unknown). flavour: the word typed and the name
+    the status line shows."""
     address: bytes
     bits: Optional[int]        # 16 or 32: that integer width only
+    flavour: tuple = (b"crash", b"Crash")
     made: Optional[bytes] = None
     refused: Optional[bytes] = None
 
     def zone_net_node_point(self, bits):
         """The numbers of the address as the status line shows them in a
         program of this integer width."""
-        match = re.fullmatch(rb"(?:(-?\d+):)?(\d+)/(\d+)(?:\.(\d+))?(?:@.*)?", self.address)
+        match = re.fullmatch(rb"(?:(-?\d+):)?(\d+)/(\d+)(?:\.(-?\d+))?(?:@.*)?", self.address)
         numbers = [int(n) if n else 0 for n in match.groups()]
         if bits == 16:
             numbers = [(n + 0x8000) % 0x10000 - 0x8000 for n in numbers]
@@ -127,7 +129,7 @@ class ConfigurationPoll:
 
     def screen(self, bits):
         """What the run writes after the banner, with CR LF."""
-        shown = texts.status(b"Crash", *self.zone_net_node_point(bits), self.domain())
+        shown = texts.status(self.flavour[1], *self.zone_net_node_point(bits), self.domain())
         if self.made:
             return shown + texts.created(self.made)
         if self.refused is not None:
@@ -154,14 +156,17 @@ def configuration_table():
     cases = []
     for row in _rows("configuration.txt"):
         case = ConfigurationCase(row.name, b"", [])
+        flavour = (b"crash", b"Crash")
         for key, value in row.fields:
             if key == "config":
                 case.config = unescape(value)
+            elif key == "flavour":
+                flavour = tuple(value.split(b" "))
             elif key == "lengths":
                 case.exact_lengths = True
             elif key in ("poll", "poll16", "poll32"):
                 address, _, outcome = value.partition(b" ")
-                poll = ConfigurationPoll(address, int(key[4:]) if key != "poll" else None)
+                poll = ConfigurationPoll(address, int(key[4:]) if key != "poll" else None, flavour)
                 kind, _, path = outcome.partition(b" ")
                 if kind == b"refused":
                     poll.refused = unescape(path)

@@ -2,6 +2,7 @@
 // real linker script; the result is read back by our own LX reader.
 #include "convert.h"
 #include "lx_reader.h"
+#include "tests/cases/tables.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +154,7 @@ TEST(Elf2Lx, StubIsASmallDosProgramInFrontOfTheHeader) {
     EXPECT_EQ(lx.stubRelocationTable, 0x40);   // marks a new-format executable
     EXPECT_EQ(lx.lxOffset % 16, 0u);
     std::string load(lx.stubLoadModule.begin(), lx.stubLoadModule.end());
-    EXPECT_NE(load.find("QUORLIX2.EXE needs OS/2; under DOS use QUORLIX.COM.\r\n"), std::string::npos);
+    EXPECT_NE(load.find(cases::message("needs OS/2")), std::string::npos);
 }
 
 }  // namespace

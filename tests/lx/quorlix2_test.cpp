@@ -1,6 +1,7 @@
 // The built QUORLIX2.EXE, read by our LX reader and held against the ELF it
 // was made from (quorlix2.elf).
 #include "lx_reader.h"
+#include "tests/cases/tables.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST(Quorlix2Exe, MzStubLeadsToTheLxHeader) {
     EXPECT_EQ(lx.stubRelocationTable, 0x40);
     EXPECT_EQ(lx.stubHeaderParagraphs, 4);
     std::string load(lx.stubLoadModule.begin(), lx.stubLoadModule.end());
-    EXPECT_NE(load.find("QUORLIX2.EXE needs OS/2; under DOS use QUORLIX.COM.\r\n"), std::string::npos);
+    EXPECT_NE(load.find(cases::message("needs OS/2")), std::string::npos);
     EXPECT_LT(lx.stubLoadModule.size(), 128u);
 }
 

@@ -6,6 +6,7 @@
 // bare name from C:\WORK, whose QUORLIX.CTL belongs to something else: the
 // program must read the file beside itself, which DosQueryModuleName names.
 #include "lx_reader.h"
+#include "tests/cases/tables.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +53,10 @@ TEST(Quorlix2Run, TheLxProgramDoesItsJob) {
         std::ofstream decoy(drive + "/WORK/QUORLIX.CTL", std::ios::binary);
         decoy << "alphanet C:\\DECOY\r\nbetanet C:\\DECOY\r\nnonet C:\\DECOY\r\n";
     }
-    const std::string status = "Command/Flavour : Poll / Crash (21:1/100.3@BETANET)\r\n";
+    const std::string status = cases::statusLine("Crash (21:1/100.3@BETANET)");
     const std::string flowFile = "C:\\BETA.015\\00010064.PNT\\00000003.CLO";
+    const std::string already = cases::message("already there");
+    const std::string alreadyEnd = already.substr(already.find("%s") + 2);
     // The first run is loaded away from the objects' bases: with every
     // object moved by another amount, a reference without a fixup breaks it.
     struct Case {
@@ -63,9 +66,9 @@ TEST(Quorlix2Run, TheLxProgramDoesItsJob) {
         std::string ending;   // the last bytes on the screen
     } cases[] = {
         {" POLL crash 21:1/100.3@betanet", "0x1000000", 0,
-         status + "Successfully created pollfile " + flowFile + "\r\n"},
-        {" POLL crash 21:1/100.3@betanet", "0", 0, status + "Done ... (file " + flowFile + " already exists)\r\n"},
-        {"POLL\tcrash   21:1/100.3@betanet extra", "0", 0, "already exists)\r\n"},
+         status + cases::filled("created", flowFile)},
+        {" POLL crash 21:1/100.3@betanet", "0", 0, status + cases::filled("already there", flowFile)},
+        {"POLL\tcrash   21:1/100.3@betanet extra", "0", 0, alreadyEnd},
         {"", "0", 99, ""},
         {" POLL crash 1:2", "0", 98, ""},
         {" POLL crash 21:1/100@nonet", "0", 97, ""},
@@ -75,7 +78,7 @@ TEST(Quorlix2Run, TheLxProgramDoesItsJob) {
         RunResult r = runQuorlix2(drive, c.arguments, c.step);
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.errors, "");
-        EXPECT_NE(r.screen.find("Quorlix v0.02 "), std::string::npos) << r.screen;
+        EXPECT_NE(r.screen.find(cases::message("banner")), std::string::npos) << r.screen;
         ASSERT_GE(r.screen.size(), c.ending.size());
         EXPECT_EQ(r.screen.substr(r.screen.size() - c.ending.size()), c.ending) << r.screen;
     }

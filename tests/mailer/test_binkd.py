@@ -34,7 +34,7 @@ import sys
 import unittest
 from pathlib import Path
 
-from harness import built, standin, terminal, wine
+from harness import built, standin, terminal, texts, wine
 from harness.binkd import BINKD, CALL_TIMEOUT, START_TIMEOUT, Binkd, free_port
 from harness.dosbox import Session
 
@@ -292,8 +292,8 @@ class QuorlixPosix(MailerCase, unittest.TestCase):
             "fidonet  {0}/OUT 2\nothernet {0}/OTHER 21\n".format(folder / "n"))
         run = self.run_poll([str(folder / "prog" / "quorlix")] + c["words"], folder)
         self.assertEqual(run.returncode, 0, "%s: %r" % (c["words"], run.stdout))
-        self.assertIn(b"Successfully created pollfile %s/%s\n"
-                      % (bytes(folder / "n"), c["flow_file"].encode()), run.stdout)
+        self.assertIn(texts.unix(texts.created(b"%s/%s" % (bytes(folder / "n"), c["flow_file"].encode()))),
+                      run.stdout)
 
 
 class QuorlixW(QuorlixPosix):
@@ -323,8 +323,8 @@ class QuorlixW(QuorlixPosix):
         (folder / "prog" / "QUORLIX.CTL").write_bytes(configuration(top))
         run = self.prefix.run([str(folder / "prog" / "QUORLIXW.EXE")] + c["words"], folder)
         self.assertEqual(run.code, 0, "%s: %r" % (c["words"], run.stdout))
-        self.assertIn(b"Successfully created pollfile %s\\%s\r\n"
-                      % (top.encode(), c["flow_file"].replace("/", "\\").encode()), run.stdout)
+        self.assertIn(texts.created(b"%s\\%s" % (top.encode(), c["flow_file"].replace("/", "\\").encode())),
+                      run.stdout)
 
 
 class QuorlixPosixAsRoot(QuorlixPosix):

@@ -30,7 +30,7 @@ import sys
 import time
 import unittest
 
-from harness import built, guide, texts
+from harness import built, guide, tables, texts
 from harness.binkd import BINKD, CALL_TIMEOUT, START_TIMEOUT, Binkd, free_port
 from harness.terminal import RUN_TIMEOUT
 
@@ -40,15 +40,19 @@ GUIDE = guide.read()
 
 A_ADDRESS = "2:5020/1@fidonet"
 
+# The guide's example in tests/cases/configuration.txt: its configuration
+# and each poll's flow file, as the OS/2 and Windows programs name it.
+EXAMPLE = next(case for case in tables.configuration_table() if case.name == "the guide's example")
 # Each poll of the guide's example: the node binkd calls for it, and the
-# flow file below the folder that holds the outbound bases, as the OS/2 and
-# Windows programs name it; <fidonet> is the first entry's directory (the
-# Unix program: its own, and the names in lower case).
-POLLS = {
-    "2:280/1": ("2:280/1@fidonet", "<fidonet>/01180001.CLO"),
-    "1:105/42": ("1:105/42@fidonet", "<fidonet>.001/0069002a.CLO"),
-    "21:1/100@othernet": ("21:1/100@othernet", "OTHERNET/00010064.CLO"),
+# flow file (the Unix program's has the first entry's directory of its
+# own, and its names in lower case).
+NODES = {
+    "2:280/1": "2:280/1@fidonet",
+    "1:105/42": "1:105/42@fidonet",
+    "21:1/100@othernet": "21:1/100@othernet",
 }
+POLLS = {poll.address.decode(): (NODES[poll.address.decode()], poll.made.decode())
+         for poll in EXAMPLE.polls}
 # The node that a poll of 1:105/42 in the home zone's outbound would reach.
 WRONG_NODE = "2:105/42@fidonet"
 
@@ -130,15 +134,14 @@ class GuideExample:
         self.assertEqual(a.process.returncode, 0, a.report())
         return a
 
-    def shown(self, flow):
-        # The guide shows the paths as the OS/2 and Windows programs say them.
-        return "C:\\MAIL\\" + flow.replace("<fidonet>", "OUTBOUND").replace("/", "\\")
-
     def test_the_guides_example(self):
+        self.assertEqual([line.split() for line in block_with("  othernet  C:\\MAIL\\OTHERNET  21")],
+                         [line.split() for line in EXAMPLE.config.decode().splitlines()])
         polls = example_polls()
         self.assertEqual([words[2] for words, _ in polls], list(POLLS))
         for words, shown in polls:
-            self.assertEqual(shown, self.shown(POLLS[words[2]][1]))
+            # The guide shows the paths as the OS/2 and Windows programs say them.
+            self.assertEqual(shown, POLLS[words[2]][1])
             self.poll(words)
         for _, flow in POLLS.values():
             self.assertEqual(self.flow(flow).read_bytes(), b"", flow)
@@ -193,7 +196,7 @@ class OS2AndWindows(GuideExample, unittest.TestCase):
                 for line in binkd_lines("domain fidonet C:\\\\MAIL\\\\OUTBOUND 2")]
 
     def flow(self, flow):
-        return self.c / "MAIL" / flow.replace("<fidonet>", "OUTBOUND")
+        return self.c / flow[len("C:\\"):].replace("\\", "/")
 
     def poll(self, words):
         # No terminal: the screen output is lost; the exit code and the
@@ -232,7 +235,8 @@ class Unix(GuideExample, unittest.TestCase):
              if not line.startswith("domain ")]
 
     def flow(self, flow):
-        return self.scratch / "ftn" / flow.replace("<fidonet>", "outb").lower()
+        below = flow[len("C:\\MAIL\\"):].replace("\\", "/")
+        return self.scratch / "ftn" / below.replace("OUTBOUND", "outb", 1).lower()
 
     def poll(self, words):
         run = subprocess.run([str(self.scratch / "bin" / "quorlix")] + words, cwd="/",
@@ -261,8 +265,8 @@ class Unix(GuideExample, unittest.TestCase):
         subprocess.run(["sh", "-c", self.here([log_line.strip()])[0]], check=True,
                        timeout=RUN_TIMEOUT, stdin=subprocess.DEVNULL)
         log = (self.scratch / "log" / "quorlix.log").read_bytes()
-        self.assertIn(b"\nSuccessfully created pollfile %s/outb/01180001.clo\n"
-                      % str(self.scratch / "ftn").encode(), log)
+        self.assertIn(b"\n" + texts.unix(texts.created(b"%s/outb/01180001.clo" % str(self.scratch / "ftn").encode())),
+                      log)
         self.assertNotIn(b"\r", log)
 
         start = GUIDE.index("  #!/bin/sh")

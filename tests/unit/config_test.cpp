@@ -162,33 +162,6 @@ TEST_F(Config, RowsOfTheTextReaderTable) {
     }
 }
 
-// Every poll of tests/cases/configuration.txt, each in a run of its own
-// where C:\MAIL is there and empty.
-TEST_F(Config, RowsOfTheConfigurationTable) {
-    for (const cases::ConfigurationCase& c : cases::configurationCases()) {
-        for (const cases::ConfigurationPoll& poll : c.polls) {
-            if (poll.bits != 0 && poll.bits != QUORLIX_INT_BITS) continue;
-            SCOPED_TRACE(c.name + ": " + poll.address);
-            fake::reset();
-            fake::addDirectory(native("C:\\QX"));
-            fake::addDirectory(native("C:\\MAIL"));
-            fake::addFile(configPath, native(c.config));
-            fake::Outcome out = fake::run(program, {"POLL", "crash", poll.address});
-            if (poll.outcome == cases::ConfigurationPoll::made) {
-                EXPECT_EQ(out.exitCode, 0);
-                EXPECT_EQ(afterStatus(out.console), created(poll.path));
-                EXPECT_TRUE(fake::files.count(native(poll.path)));
-            } else if (poll.outcome == cases::ConfigurationPoll::refused) {
-                EXPECT_EQ(out.exitCode, 2);
-                EXPECT_EQ(afterStatus(out.console), noDirectory(poll.path));
-            } else {
-                EXPECT_EQ(out.exitCode, 97);
-                EXPECT_EQ(afterStatus(out.console), domainMissing);
-            }
-        }
-    }
-}
-
 TEST_F(Config, AtMost25Entries) {
     std::string content;
     for (int i = 0; i < 30; ++i) content += "; comment\nd" + std::to_string(i) + " C:\\O" + std::to_string(i) + "\n";

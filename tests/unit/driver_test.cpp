@@ -23,8 +23,8 @@ protected:
 // tagline, before anything else is written; a run that goes through and one
 // refused at once show the same one.
 TEST_F(Driver, BannerStartsEveryRun) {
-    const std::string start = shown("\r\n\r\nQuorlix v0.02 ");
-    const std::string tagline = shown("An extended Vendry utility for Binkley-style mailers\r\n\r\n");
+    const std::string start = shown("\r\n\r\nQuorlix v" + cases::message("version") + " ");
+    const std::string tagline = shown(cases::messagePieces("banner").back());
     const std::string lineEnd = shown("\r\n");
     for (const std::vector<std::string>& words :
          {std::vector<std::string>{}, std::vector<std::string>{"POLL", "c", "1:2/3"}}) {

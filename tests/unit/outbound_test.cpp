@@ -47,64 +47,56 @@ protected:
     }
 };
 
-TEST_F(Outbound, WorkedExamples) {
-    struct Case {
-        std::string base;        // the primary entry's base, or OTHER's
-        bool primary;
-        std::string flavour, address;
-        std::vector<std::string> directories;
-        std::string flowFile;    // empty: refused on DOS
-    };
-    const Case cases[] = {
-        {"C:\\MAIL\\OUT", true, "n", "1:105/42", {"C:\\MAIL\\OUT"}, "C:\\MAIL\\OUT\\0069002a.FLO"},
-        {"C:\\MAIL\\OUT\\", true, "c", "1:105/42.7",
-         {"C:\\MAIL\\OUT", "C:\\MAIL\\OUT\\0069002a.PNT"}, "C:\\MAIL\\OUT\\0069002a.PNT\\00000007.CLO"},
-        {"D:\\MAIL\\OTHER", false, "h", "21:1/100", {"D:\\MAIL\\OTHER.015"},
-         "D:\\MAIL\\OTHER.015\\00010064.HLO"},
-        {"D:\\MAIL\\OTHER", false, "d", "21:1/100.3",
-         {"D:\\MAIL\\OTHER.015", "D:\\MAIL\\OTHER.015\\00010064.PNT"},
-         "D:\\MAIL\\OTHER.015\\00010064.PNT\\00000003.DLO"},
-        {"D:\\MAIL\\OTHER", false, "n", "4096:65535/255", {"D:\\MAIL\\OTHER.1000"},
-         dos ? "" : "D:\\MAIL\\OTHER.1000\\ffff00ff.FLO"},
-        {"D:\\MAIL\\OTHER", false, "n", "-1:1/2", {dos ? "D:\\MAIL\\OTHER.ffff" : "D:\\MAIL\\OTHER.ffffffff"},
-         dos ? "" : "D:\\MAIL\\OTHER.ffffffff\\00010002.FLO"},
-        {"C:\\MAIL\\OUT", true, "n", "1:70000/1.-2",
-         {"C:\\MAIL\\OUT", dos ? "C:\\MAIL\\OUT\\11700001.PNT" : "C:\\MAIL\\OUT\\111700001.PNT"},
-         dos ? "C:\\MAIL\\OUT\\11700001.PNT\\0000fffe.FLO"
-             : "C:\\MAIL\\OUT\\111700001.PNT\\0000fffffffe.FLO"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.address);
-        SetUp();
-        useConfig(c.primary ? "prime " + c.base + "\n" : "prime C:\\X\nother " + c.base + "\n");
-        fake::Outcome out = poll(c.flavour, c.primary ? c.address : c.address + "@other");
-        if (c.flowFile.empty()) {   // DOS: no valid 8.3 name, refused before any call
-            EXPECT_EQ(out.exitCode, 2);
-            EXPECT_EQ(tail(out), noDirectory(c.directories[0]));
-            EXPECT_TRUE(mkdirs().empty());
-            continue;
-        }
-        EXPECT_EQ(out.exitCode, 0);
-        EXPECT_EQ(mkdirs(), nativeAll(c.directories));
-        EXPECT_EQ(tail(out), created(c.flowFile));
-        ASSERT_TRUE(fake::files.count(native(c.flowFile)));
-        EXPECT_EQ(entry(c.flowFile).content, "");
+// Every poll of tests/cases/configuration.txt, each in a run of its own
+// where C:\MAIL is there and empty: the directories it makes (the zone's
+// outbound, then the point's) and the flow file, empty. A second run finds
+// it and leaves it alone: each make and the create fail, and only then a
+// test finds what is there. A directory that cannot be named is refused
+// before any call.
+TEST_F(Outbound, RowsOfTheConfigurationTable) {
+    for (const cases::ConfigurationCase& c : cases::configurationCases()) {
+        for (const cases::ConfigurationPoll& row : c.polls) {
+            if (row.bits != 0 && row.bits != QUORLIX_INT_BITS) continue;
+            SCOPED_TRACE(c.name + ": " + row.address);
+            fake::reset();
+            addDirectory("C:\\QX");
+            addDirectory("C:\\MAIL");
+            useConfig(c.config);
+            fake::Outcome out = poll(c.flavour, row.address);
+            if (row.outcome == cases::ConfigurationPoll::unknown) {
+                EXPECT_EQ(out.exitCode, 97);
+                EXPECT_EQ(tail(out), domainMissing);
+                continue;
+            }
+            if (row.outcome == cases::ConfigurationPoll::refused) {
+                EXPECT_EQ(out.exitCode, 2);
+                EXPECT_EQ(tail(out), noDirectory(row.path));
+                EXPECT_TRUE(mkdirs().empty());
+                continue;
+            }
+            std::vector<std::string> directories{row.path.substr(0, row.path.rfind('\\'))};
+            if (directories[0].size() > 4 && directories[0].substr(directories[0].size() - 4) == ".PNT")
+                directories.insert(directories.begin(), directories[0].substr(0, directories[0].rfind('\\')));
+            EXPECT_EQ(out.exitCode, 0);
+            EXPECT_EQ(mkdirs(), nativeAll(directories));
+            EXPECT_EQ(tail(out), created(row.path));
+            ASSERT_TRUE(fake::files.count(native(row.path)));
+            EXPECT_EQ(entry(row.path).content, "");
 
-        // The second run finds it and leaves it alone: each make and the
-        // create fail, and only then a test finds what is there.
-        entry(c.flowFile).content = "mail to send";
-        out = poll(c.flavour, c.primary ? c.address : c.address + "@other");
-        EXPECT_EQ(out.exitCode, 0);
-        EXPECT_EQ(tail(out), alreadyThere(c.flowFile));
-        EXPECT_EQ(entry(c.flowFile).content, "mail to send");
-        std::vector<std::string> tries;
-        for (const std::string& directory : c.directories) {
-            tries.push_back("mkdir " + native(directory));
-            tries.push_back("find " + native(directory));
+            entry(row.path).content = "mail to send";
+            out = poll(c.flavour, row.address);
+            EXPECT_EQ(out.exitCode, 0);
+            EXPECT_EQ(tail(out), alreadyThere(row.path));
+            EXPECT_EQ(entry(row.path).content, "mail to send");
+            std::vector<std::string> tries;
+            for (const std::string& directory : directories) {
+                tries.push_back("mkdir " + native(directory));
+                tries.push_back("find " + native(directory));
+            }
+            tries.push_back("create " + native(row.path));
+            tries.push_back("find " + native(row.path));
+            EXPECT_EQ(std::vector<std::string>(fake::calls.end() - tries.size(), fake::calls.end()), tries);
         }
-        tries.push_back("create " + native(c.flowFile));
-        tries.push_back("find " + native(c.flowFile));
-        EXPECT_EQ(std::vector<std::string>(fake::calls.end() - tries.size(), fake::calls.end()), tries);
     }
 }
 

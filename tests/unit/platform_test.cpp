@@ -82,15 +82,12 @@ namespace {
 TEST(Console, EachTextInOneSystemCall) {
     fake::reset();
     fake::consoleWrites = 0;
-    writeConsole(Console::failure, "Make sure that you have a valid config file\r\n");
+    writeConsole(Console::failure, cases::message("no configuration").c_str());
     std::string path(253, 'P');
-    printConsole(Console::report, "Successfully created pollfile %s\r\n", path.c_str());
+    printConsole(Console::report, cases::message("created").c_str(), path.c_str());
     EXPECT_EQ(fake::consoleWrites, 2);
-    EXPECT_EQ(fake::console, ::shown("Make sure that you have a valid config file\r\n"
-                                   "Successfully created pollfile " + path + "\r\n"));
-    EXPECT_EQ(fake::failures, port::separateFailures
-                                  ? ::shown("Make sure that you have a valid config file\r\n")
-                                  : "");
+    EXPECT_EQ(fake::console, configMissing + ::shown(cases::filled("created", path)));
+    EXPECT_EQ(fake::failures, port::separateFailures ? configMissing : "");
 }
 
 // Unix gets LF for each CR LF; a CR alone, or an LF alone, stays as it is.

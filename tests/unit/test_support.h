@@ -68,32 +68,22 @@ inline const std::string illegalAddress = shown(cases::message("illegal address"
 inline const std::string configMissing = shown(cases::message("no configuration"));
 inline const std::string domainMissing = shown(cases::message("unknown domain"));
 
-// A message of messages.txt with text in place of its one %s.
-inline std::string filled(const std::string& name, const std::string& text) {
-    std::string message = cases::message(name);
-    return message.replace(message.find("%s"), 2, text);
-}
-
 // The status line with rest, such as "Crash (1:2/3.0@)", in place of its
-// fields (from the first % to the closing parenthesis).
-inline std::string status(const std::string& rest) {
-    std::string line = cases::message("status");
-    size_t from = line.find('%');
-    return shown(line.replace(from, line.rfind(')') + 1 - from, rest));
-}
+// fields.
+inline std::string status(const std::string& rest) { return shown(cases::statusLine(rest)); }
 
 // The poll file's messages, for a path in DOS form.
 inline std::string created(const std::string& path) {
-    return shown(filled("created", native(path)));
+    return shown(cases::filled("created", native(path)));
 }
 inline std::string alreadyThere(const std::string& path) {
-    return shown(filled("already there", native(path)));
+    return shown(cases::filled("already there", native(path)));
 }
 inline std::string notCreated(const std::string& path) {
-    return shown(filled("not created", native(path)));
+    return shown(cases::filled("not created", native(path)));
 }
 inline std::string noDirectory(const std::string& path) {
-    return shown(filled("no directory", native(path)));
+    return shown(cases::filled("no directory", native(path)));
 }
 
 // A run's console after the banner and the status line.

@@ -21,6 +21,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/startup.h"
+#include "tests/cases/tables.h"
 
 // Every write the back-end makes goes through here (-Wl,--wrap=write): the
 // test records the console writes and can make them short or failing.
@@ -172,6 +173,12 @@ TEST_F(Posix, OpenOnlyOrdinaryFilesForReading) {
 
 // Runs writeConsole and printConsole with fd 1 and 2 on one pipe (2>&1);
 // what came out.
+// A text written with CR LF as the back-end hands it on: LF line ends.
+std::string lineFeeds(std::string text) {
+    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+}
+
 std::string captured(void (*write)()) {
     int pipeEnds[2];
     EXPECT_EQ(pipe(pipeEnds), 0);
@@ -199,17 +206,16 @@ TEST_F(Posix, ReportOnStandardOutputFailuresOnStandardErrorOneWritePerText) {
     static std::string longPath;
     longPath = path;
     std::string out = captured([] {
-        writeConsole(Console::report, "Command/Flavour : Poll / Crash (1:2/3.0@)\r\n");
-        writeConsole(Console::failure, "Error while reading config file QUORLIX.CTL\r\n"
-                                       "Make sure that you have a valid config file\r\n");
-        printConsole(Console::report, "Successfully created pollfile %s\r\n", longPath.c_str());
-        printConsole(Console::failure, "Error while creating pollfile %s\r\n", longPath.c_str());
+        writeConsole(Console::report, cases::statusLine("Crash (1:2/3.0@)").c_str());
+        writeConsole(Console::failure, cases::message("no configuration").c_str());
+        printConsole(Console::report, cases::message("created").c_str(), longPath.c_str());
+        printConsole(Console::failure, cases::message("not created").c_str(), longPath.c_str());
     });
     const std::vector<ConsoleWrite> writes = {
-        {1, "Command/Flavour : Poll / Crash (1:2/3.0@)\n"},
-        {2, "Error while reading config file QUORLIX.CTL\nMake sure that you have a valid config file\n"},
-        {1, "Successfully created pollfile " + path + "\n"},
-        {2, "Error while creating pollfile " + path + "\n"},
+        {1, lineFeeds(cases::statusLine("Crash (1:2/3.0@)"))},
+        {2, lineFeeds(cases::message("no configuration"))},
+        {1, lineFeeds(cases::filled("created", path))},
+        {2, lineFeeds(cases::filled("not created", path))},
     };
     EXPECT_EQ(consoleWrites, writes);
     std::string all;
@@ -220,9 +226,9 @@ TEST_F(Posix, ReportOnStandardOutputFailuresOnStandardErrorOneWritePerText) {
 TEST_F(Posix, ShortWritesGoOnFailedOnesEnd) {
     writeLimit = 7;
     std::string out = captured(
-        [] { writeConsole(Console::report, "Done ... (file /o/0069002a.clo already exists)\r\n"); });
+        [] { writeConsole(Console::report, cases::filled("already there", "/o/0069002a.clo").c_str()); });
     writeLimit = 0;
-    EXPECT_EQ(out, "Done ... (file /o/0069002a.clo already exists)\n");
+    EXPECT_EQ(out, lineFeeds(cases::filled("already there", "/o/0069002a.clo")));
     EXPECT_EQ(consoleWrites.size(), 7u);
     writesFail = true;
     out = captured([] { writeConsole(Console::failure, "lost\r\n"); });

@@ -39,7 +39,7 @@ from harness import wine as harness_wine
 from harness.wine import RUN_TIMEOUT, windows_name
 from harness.poll_cases import (CONFIG, KEPT, NODE, NODE_DONE, NODE_FLOW, NODE_STATUS, OUT, POINT,
                                 POINT_STATUS, WIN32, Place)
-from harness.texts import (BANNER, ILLEGAL_ADDRESS, NO_CONFIG, UNKNOWN_DOMAIN, USAGE,
+from harness.texts import (BANNER, CREATED, ILLEGAL_ADDRESS, NO_CONFIG, UNKNOWN_DOMAIN, USAGE,
                            already_there, created, no_directory, not_created, status_text)
 
 PROGRAM = built.program("QUORLIXW_EXE", "build/QUORLIXW.EXE")
@@ -173,7 +173,7 @@ class QuorlixW(unittest.TestCase):
                 place.host(base.encode()).mkdir(parents=True)
                 screen, code = on_terminal([str(where / "QUORLIXW.EXE")] + NODE, place.folder)
                 flow = base.replace("C:", "M:") + "\\0069002a.clo"
-                self.assertIn(("Successfully created pollfile %s" % flow).encode(), screen)
+                self.assertIn(CREATED.split(b"%s")[0] + flow.encode(), screen)   # to the path's end
                 self.assertEqual(code, 0)
 
     def test_storm_while_the_mailer_takes_the_flow_file(self):

@@ -23,13 +23,15 @@ import sys
 import unittest
 
 from debian_root import make_root, poll, run, test_main
+from harness import built
 from harness.processors import PROCESSORS
 
 # Every architecture of the processor table.
 ARCHITECTURES = [p.debian for p in PROCESSORS.values()]
 
 ARGS = None
-HERE = os.path.dirname(os.path.abspath(__file__))
+# The tool that makes the repository.
+APT_REPOSITORY = os.path.join(built.TOP, "packaging", "debian", "apt_repository.py")
 VERSION = "0.02-2"
 NEXT = "0.02-3"
 
@@ -97,8 +99,7 @@ class Repository(unittest.TestCase):
     @staticmethod
     def repository_script(arguments):
         architectures = sum((["--architecture", a] for a in ARCHITECTURES), [])
-        done = run([sys.executable, os.path.join(HERE, "apt_repository.py")] + arguments
-                   + architectures)
+        done = run([sys.executable, APT_REPOSITORY] + arguments + architectures)
         if done.returncode != 0:
             raise AssertionError(done.stdout.decode() + done.stderr.decode())
 

@@ -31,7 +31,6 @@ from debian_root import make_root, poll, run, test_main
 from harness.processors import PROCESSORS
 
 ARGS = None
-HERE = os.path.dirname(os.path.abspath(__file__))
 
 VERSION = "0.02-2"
 # Thu, 31 Dec 2026 04:00:00 +0000, the date of the changelog's newest entry:
@@ -245,7 +244,7 @@ class Reproducible(unittest.TestCase):
         source package and every binary package are the same bytes."""
         again = os.path.join(ARGS.work, "again")
         architectures = sum((["--architecture", a] for a in ARGS.architecture), [])
-        done = run([sys.executable, os.path.join(HERE, "dpkg_build.py"), "--source", ARGS.source,
+        done = run([sys.executable, os.path.join(ARGS.source, "packaging", "debian", "dpkg_build.py"), "--source", ARGS.source,
                     "--work", again] + architectures, timeout=1200,
                    env=dict(os.environ, DEB_BUILD_OPTIONS="nocheck"))
         self.assertEqual(done.returncode, 0, done.stdout.decode() + done.stderr.decode())

@@ -17,6 +17,8 @@ import subprocess
 import sys
 import unittest
 
+from harness import texts
+
 CMAKE = BUILD = PROGRAM = TEXTS = WORK = None
 TIMEOUT = 120
 
@@ -109,7 +111,7 @@ class AsASysopDoes(unittest.TestCase):
                               env={"PATH": "/usr/bin:/bin"}, timeout=TIMEOUT)
         flow = os.path.join(outbound, "01180001.clo")
         self.assertEqual(done.returncode, 0, done.stdout)
-        self.assertIn(("Successfully created pollfile %s\n" % flow).encode(), done.stdout)
+        self.assertIn(texts.unix(texts.created(flow.encode())), done.stdout)
         self.assertEqual(os.path.getsize(flow), 0)
         said = install(prefix)
         self.assertIn("-- Keeping: %s" % configuration, said)

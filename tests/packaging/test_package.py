@@ -247,23 +247,33 @@ def guide_examples(guide):
         address, zone, net, node, point, domain = line.split()[:6]
         zone = "0" if zone == "(none)" else zone
         domain = "" if domain == "(none)" else domain
-        examples.append(("POLL HOLD " + address, 0, re.escape(
-            "Command/Flavour : Poll / Hold (%s:%s/%s.%s@%s)\r\n" % (zone, net, node, point, domain))))
+        examples.append(("POLL HOLD " + address, 0, re.escape(texts.status_text(
+            ("Hold (%s:%s/%s.%s@%s)" % (zone, net, node, point, domain)).encode("ascii")))))
     for line in guide_after(guide, "  Address               Outbound directory"):
         address, outbound = line.split()[:2]
         if outbound == "none:":
-            examples.append(("POLL NORMAL " + address, 97, re.escape("ERROR!!\r\n")))
+            examples.append(("POLL NORMAL " + address, 97, re.escape(texts.UNKNOWN_DOMAIN)))
         else:
-            examples.append(("POLL NORMAL " + address, 0,
-                             r"(pollfile|\(file) %s\\[0-9a-f]{8}\.FLO( already exists\))?\r\n"
-                             % re.escape(outbound)))
+            examples.append(("POLL NORMAL " + address, 0, made_or_there(
+                re.escape(outbound.encode("ascii")) + rb"\\[0-9a-f]{8}\.FLO")))
     names = guide_after(guide, "Examples with the sample configuration:")
     for command, path in zip(names[::2], names[1::2]):
         tail = command.strip()[len("QUORLIX "):]
-        examples.append((tail, 0, r"(pollfile %s|file %s already exists\))\r\n"
-                         % (re.escape(path.strip()), re.escape(path.strip()))))
-    return [(tail.encode("ascii"), code, pattern.encode("ascii"))
-            for tail, code, pattern in examples]
+        examples.append((tail, 0, made_or_there(re.escape(path.strip().encode("ascii")))))
+    return [(tail.encode("ascii"), code, pattern) for tail, code, pattern in examples]
+
+
+def message_pattern(template, path):
+    """A pattern of a message of one path (texts' template) for the path
+    pattern given."""
+    return re.escape(template).replace(b"%s", path)
+
+
+def made_or_there(path):
+    """A pattern of the poll file's message, created or already there, for
+    the path pattern given."""
+    return b"(%s|%s)" % (message_pattern(texts.CREATED, path),
+                         message_pattern(texts.ALREADY_THERE, path))
 
 
 # A stand-in for the mailer of MAILER.BAT, as BT.COM: its first run makes
@@ -295,14 +305,13 @@ def host_tree(top):
 class UnderDos(unittest.TestCase):
     """Unpacked into C:\\QUORLIX, set up as the guide says, run from C:\\."""
 
-    # (command tail, exit code, the line after the status line); the quick
+    # (command tail, exit code, what follows the status line); the quick
     # start has made the first poll.
     POLLS = [
-        (b"POLL CRASH 2:280/1", 0,
-         b"Done ... (file C:\\MAIL\\OUTBOUND\\01180001.CLO already exists)"),
+        (b"POLL CRASH 2:280/1", 0, texts.already_there(b"C:\\MAIL\\OUTBOUND\\01180001.CLO")),
         (b"poll hold 21:1/100.3@othernet", 0,
-         b"Successfully created pollfile C:\\MAIL\\OTHERNET\\00010064.PNT\\00000003.HLO"),
-        (b"POLL CRASH 5:5/5@deltanet", 97, b"ERROR!!"),
+         texts.created(b"C:\\MAIL\\OTHERNET\\00010064.PNT\\00000003.HLO")),
+        (b"POLL CRASH 5:5/5@deltanet", 97, texts.UNKNOWN_DOMAIN),
     ]
 
     # The guide's POLLNODE.BAT: (argument, what it says)
@@ -361,14 +370,14 @@ class UnderDos(unittest.TestCase):
             with self.subTest(tail=tail):
                 output = run.output
                 self.assertEqual(run.code, code)
-                self.assertTrue(output.startswith(b"\r\n\r\nQuorlix v%s " % texts.VERSION.encode()))
-                rest = output.partition(b"Command/Flavour : Poll / ")[2]
-                self.assertTrue(rest.split(b"\r\n", 1)[1].startswith(line + b"\r\n"), output)
+                self.assertTrue(output.startswith(texts.BANNER))
+                rest = output.partition(texts.STATUS_START)[2]
+                self.assertTrue(rest.split(b"\r\n", 1)[1].startswith(line), output)
 
     def test_quick_start(self):
         self.assertEqual(self.quick_run.code, self.quick["code"])
         output = self.quick_run.output
-        status = b"Command/Flavour : Poll / Crash (2:280/1.0@)\r\n"
+        status = texts.status_text(b"Crash (2:280/1.0@)")
         self.assertIn(status + self.quick["said"] + b"\r\n", output)
 
     def test_guide_mailer_batch_file(self):
@@ -395,9 +404,8 @@ class UnderDos(unittest.TestCase):
             with self.subTest(argument=argument):
                 self.assertEqual(self.read(self.d, "NODE%d.TXT" % i), said + b"\r\n")
         log = self.read(self.c, "QUORLIX", "POLL.LOG")
-        self.assertIn(b"Successfully created pollfile "
-                      b"C:\\MAIL\\OUTBOUND\\01180002.PNT\\00000001.CLO\r\n", log)
-        self.assertIn(b"Illegal address detected!\r\n", log)
+        self.assertIn(texts.created(b"C:\\MAIL\\OUTBOUND\\01180002.PNT\\00000001.CLO"), log)
+        self.assertIn(texts.ILLEGAL_ADDRESS, log)
 
     def test_outbound_made(self):
         # Exactly the poll files the runs reported, empty, and the
@@ -405,7 +413,7 @@ class UnderDos(unittest.TestCase):
         outputs = [self.read(self.d, name) for name in os.listdir(self.d) if name.endswith(".TXT")]
         outputs.append(self.read(self.c, "QUORLIX", "POLL.LOG"))
         reported = {path.decode("ascii").upper() for output in outputs
-                    for path in re.findall(rb"Successfully created pollfile C:\\MAIL\\(\S+)\r\n", output)}
+                    for path in re.findall(message_pattern(texts.CREATED, rb"C:\\MAIL\\(\S+)"), output)}
         expected = {path: 0 for path in reported}
         for path in reported:
             parts = path.split("\\")

@@ -10,6 +10,8 @@ import subprocess
 import sys
 import unittest
 
+from harness import texts
+
 TIMEOUT = 120
 SKIP = 77
 
@@ -48,9 +50,9 @@ def poll(test, root):
     for address, flow in (("2:280/1", "var/spool/ftn/outb/01180001.clo"),
                           ("1:105/42", "var/spool/ftn/outb.001/0069002a.clo")):
         done = inside(test, root, "/usr/bin/quorlix", "POLL", "crash", address)
-        said = done.stdout.decode() + done.stderr.decode()
+        said = done.stdout + done.stderr
         test.assertEqual(done.returncode, 0, said)
-        test.assertIn("Successfully created pollfile /%s\n" % flow, said)
+        test.assertIn(texts.unix(texts.created(b"/" + flow.encode())), said)
         test.assertEqual(os.path.getsize(os.path.join(root, flow)), 0)
         os.remove(os.path.join(root, flow))
 
