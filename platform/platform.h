@@ -90,8 +90,9 @@ bool readTextLine(FileHandle file, char* buffer, QInt capacity);
 // readTextLine with capacity would deliver whole, ending in its LF: the
 // calls for those lines are made unneeded, the file is read on after them
 // as before. Makes no system call; where the next line is none of those,
-// or not all there, leaves it to readTextLine. Scans a word at a time: only
-// where port::skipByWords holds is it worth its code.
+// or not all there, leaves it to readTextLine. Scans a word at a time (16
+// bytes where the processor compares that many at once): only where
+// port::skipByWords holds is it worth its code.
 void skipLines(FileHandle file, QInt capacity, const char* firstBytes, int count);
 void closeFile(FileHandle file);
 
