@@ -90,7 +90,7 @@ struct Run {
     long long unread;
 };
 
-// All zero at the start, as the program file needs to hold none of it.
+// Zero at the start: none of it takes room in the program file.
 Run run;
 
 void noteFailure(const char* path) {
