@@ -425,6 +425,16 @@ protected:
         ASSERT_EQ(lchown(at(name).c_str(), owner, owner ? group : 0), 0);
     }
 
+    // The folders of the tests of a shared outbound: top, root's, which its
+    // group staff may write to and which passes that group on; plain,
+    // shared with staff, passing nothing on; mine, not shared.
+    static constexpr gid_t staff = 50;
+    void layOutSharedFolders() const {
+        directory("top", 02775, 0, staff);
+        directory("top/plain", 0775, user, staff);
+        directory("top/mine", 0755, user, group);
+    }
+
     // What the run made at name: the user's, with group and mode.
     void expectMade(const std::string& name, gid_t made, unsigned bits) const {
         EXPECT_EQ(owner(name), std::make_pair(user, made)) << name;
@@ -587,11 +597,8 @@ TEST_F(AsRoot, WhatIsMadeBelongsToTheOutbounsOwner) {
 // group and its bits, a flow file its directory's group and its read and
 // write bits.
 TEST_F(AsRoot, WhatIsMadeInASharedOutboundIsTheGroups) {
-    const gid_t staff = 50;
-    directory("top", 02775, 0, staff);         // the zone directories' folder
+    layOutSharedFolders();   // top: the zone directories' folder
     directory("top/out", 02775, user, staff);
-    directory("top/plain", 0775, user, staff);  // shared, no set-group-ID
-    directory("top/mine", 0755, user, group);   // not shared
     static std::string top;
     static uid_t runner;
     top = at("top");
@@ -618,10 +625,7 @@ TEST_F(AsRoot, WhatIsMadeInASharedOutboundIsTheGroups) {
 // What the run knows already of a directory (it made it, or found it
 // when making it failed) gives what is made in it what a look would give.
 TEST_F(AsRoot, WhatIsKnownOfADirectoryGivesWhatALookWould) {
-    const gid_t staff = 50;
-    directory("top", 02775, 0, staff);
-    directory("top/plain", 0775, user, staff);  // shared, no set-group-ID
-    directory("top/mine", 0755, user, group);   // not shared
+    layOutSharedFolders();
     static std::string top;
     static uid_t runner;
     top = at("top");
