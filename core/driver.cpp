@@ -72,19 +72,33 @@ void printFlavourLine(const PollRequest& request) {
 // The directory part of the program's path, up to and including its last
 // separator, or empty. False when it does not fit in pathSize bytes.
 bool takeProgramDir(char* programDir, const char* programPath) {
-    int end = 0;
-    for (int i = 0; programPath[i]; ++i) {
-        if (isSeparator(programPath[i])) end = i + 1;
-    }
+    int end = directoryLength(programPath);
     if (end >= pathSize) return false;
     for (int i = 0; i < end; ++i) programDir[i] = programPath[i];
     programDir[end] = '\0';
     return true;
 }
 
+// GNU's two questions where the port answers them (port::helpAndVersion),
+// each as the first and only argument: the answer on the report console,
+// exit code 0. Every other command line is a run.
+[[maybe_unused]] void answerQuestions(int argc, char** argv) {
+    if (argc != 2) return;
+    if (sameText(argv[1], "--help")) {
+        writeConsole(Console::report, MSG_BANNER);
+        writeConsole(Console::report, MSG_CALLING_SYNTAX);
+        exitProgram(exitDone);
+    }
+    if (sameText(argv[1], "--version")) {
+        writeConsole(Console::report, MSG_VERSION_LINE);
+        exitProgram(exitDone);
+    }
+}
+
 }  // namespace
 
 int quorlixMain(int argc, char** argv) {
+    if constexpr (port::helpAndVersion) answerQuestions(argc, argv);
     writeConsole(Console::report, MSG_BANNER);
     if (argc < 4) {
         writeConsole(Console::failure, MSG_USAGE);

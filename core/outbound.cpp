@@ -43,7 +43,7 @@ struct Directories {
 bool haveDirectory(char* path, int end) {
     char kept = path[end];
     path[end] = '\0';
-    bool there = makeDirectory(path) || entryExists(path, true);
+    bool there = makeDirectory(path) || entryExists(path, fileOrDirectory);
     path[end] = kept;
     return there;
 }
@@ -140,7 +140,7 @@ void createPollFile(const PollRequest& request, const SelectedOutbound& outbound
     for (int creates = 0;;) {
         file = createOutputFile(path);
         if (file) break;
-        if (entryExists(path, false)) {
+        if (entryExists(path, fileOnly)) {
             printConsole(Console::report, MSG_POLL_EXISTS, path);
             return;
         }

@@ -31,6 +31,11 @@ bool abbreviates(const char* word, const char* keyword) {
     }
 }
 
+bool sameText(const char* a, const char* b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
 const char* findChar(const char* text, char c) {
     for (; *text; ++text) {
         if (*text == c) return text;

@@ -15,11 +15,22 @@ bool appendText(char* target, int size, const char* source);
 void upperCase(char* text);
 // True when word is a prefix of keyword (bytes compared as unsigned).
 bool abbreviates(const char* word, const char* keyword);
+// True when a and b hold the same bytes.
+bool sameText(const char* a, const char* b);
 const char* findChar(const char* text, char c);
 bool isWhiteSpace(char c);
 // A character that ends a directory in a path on this port.
 inline bool isSeparator(char c) {
     return c == port::separator || c == port::otherSeparator;
+}
+// The length of the directory part of path: up to and including its last
+// separator, 0 when it has none.
+inline int directoryLength(const char* path) {
+    int end = 0;
+    for (int i = 0; path[i]; ++i) {
+        if (isSeparator(path[i])) end = i + 1;
+    }
+    return end;
 }
 
 #endif

@@ -72,7 +72,10 @@ inline void printConsole(Console kind, const char* format, Values... values) {
 [[noreturn]] void exitProgram(QInt code);
 
 // True when path names an ordinary file, or with matchDirectories a
-// directory too; hidden and system entries never count. Leaves nothing open.
+// directory too (the two values below name the choice at a call); hidden
+// and system entries never count. Leaves nothing open.
+constexpr bool fileOnly = false;
+constexpr bool fileOrDirectory = true;
 bool entryExists(const char* path, bool matchDirectories);
 // Creates the last component of path; the parent must exist.
 bool makeDirectory(const char* path);
@@ -80,19 +83,20 @@ bool makeDirectory(const char* path);
 FileHandle createOutputFile(const char* path);
 // Opens an existing file for reading in text mode.
 FileHandle openTextFile(const char* path);
-// Reads one line (LF kept) of at most capacity-1 characters, NUL-terminated.
-// Text mode: CR dropped (the byte after it taken unchecked), Ctrl-Z ends the
-// call as the end of file does. False at end of file before any character, and
-// on a read error.
+// Reads a piece of a line, NUL-terminated: up to and including its LF, or
+// capacity-1 characters where the line is longer, its rest then coming in
+// the next calls. Text mode: CR dropped (the byte after it taken
+// unchecked), Ctrl-Z ends the call as the end of file does. False at end of
+// file before any character, and on a read error.
 bool readTextLine(FileHandle file, char* buffer, QInt capacity);
 // Passes over the lines that follow in what was read already, while each
 // begins with one of the count bytes of firstBytes and is one that
 // readTextLine with capacity would deliver whole, ending in its LF: the
-// calls for those lines are made unneeded, the file is read on after them
-// as before. Makes no system call; where the next line is none of those,
-// or not all there, leaves it to readTextLine. Scans a word at a time (16
-// bytes where the processor compares that many at once): only where
-// port::skipByWords holds is it worth its code.
+// calls for those lines are made unneeded, and reading goes on after
+// them. Makes no system call; where the next line is none of those, or not
+// all there, leaves it to readTextLine. Scans a word at a time (64 bytes
+// at once where the processor compares 16 bytes in one instruction): only
+// where port::skipByWords holds is it worth its code.
 void skipLines(FileHandle file, QInt capacity, const char* firstBytes, int count);
 void closeFile(FileHandle file);
 

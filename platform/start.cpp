@@ -8,9 +8,10 @@ namespace {
 // Static: the DOS stack is small, and a run builds one vector.
 ArgumentVector runVector;
 
-// The first entry of a vector: the core never writes into the argument
-// strings, the program's file among them.
-char* first(const char* programFile) {
+// The program's file as the vector's first entry, whose type takes no
+// const: the core never writes into the argument strings, that one among
+// them.
+char* asEntry(const char* programFile) {
     return const_cast<char*>(programFile);
 }
 
@@ -23,7 +24,7 @@ char* first(const char* programFile) {
 int argumentsFromText(ArgumentVector& vector, char* text, const char* programFile) {
     char** entries = vector.entries;
     int count = 0;
-    entries[count++] = first(programFile);
+    entries[count++] = asEntry(programFile);
     // Each word is moved down in place over what the rules take out of it
     // (quotes, backslashes), so it never grows past where it was.
     for (char* p = text;;) {
@@ -68,7 +69,7 @@ int argumentsFromText(ArgumentVector& vector, char* text, const char* programFil
 int argumentsFromVector(ArgumentVector& vector, int count, char** words, const char* programFile) {
     char** entries = vector.entries;
     int taken = 0;
-    entries[taken++] = first(programFile);
+    entries[taken++] = asEntry(programFile);
     for (int i = 1; i < count && taken <= ArgumentVector::maxWords; ++i) entries[taken++] = words[i];
     entries[taken] = nullptr;
     return taken;

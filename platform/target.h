@@ -70,6 +70,7 @@
 #define QUORLIX_SEPARATE_FAILURES true   // standard error
 #define QUORLIX_OTHER_CONFIG_NAME "quorlix.ctl"   // whichever is there
 #define QUORLIX_FILES_HAVE_OWNERS true
+#define QUORLIX_HELP_AND_VERSION true
 #endif
 
 // What each setting means, and its default for whatever a port's block left
@@ -183,6 +184,13 @@
 #define QUORLIX_FILES_HAVE_OWNERS false
 #endif
 
+// helpAndVersion: --help and --version, each as the first and only
+// argument, are answered on the report console with exit code 0, as the
+// system's own tools answer them; everywhere else they are words of a run.
+#ifndef QUORLIX_HELP_AND_VERSION
+#define QUORLIX_HELP_AND_VERSION false
+#endif
+
 #if QUORLIX_INT_BITS == 16
 typedef __INT16_TYPE__ QInt;
 typedef __UINT16_TYPE__ QUInt;
@@ -212,6 +220,7 @@ constexpr int readBlockSize = QUORLIX_READ_BLOCK_SIZE;
 constexpr bool readByWords = QUORLIX_READ_BY_WORDS;
 constexpr bool filesHaveOwners = QUORLIX_FILES_HAVE_OWNERS;
 constexpr bool skipByWords = QUORLIX_SKIP_BY_WORDS && QUORLIX_READ_BY_WORDS;
+constexpr bool helpAndVersion = QUORLIX_HELP_AND_VERSION;
 }  // namespace port
 
 #undef QUORLIX_SHORT_NAMES
@@ -232,5 +241,6 @@ constexpr bool skipByWords = QUORLIX_SKIP_BY_WORDS && QUORLIX_READ_BY_WORDS;
 #undef QUORLIX_READ_BY_WORDS
 #undef QUORLIX_FILES_HAVE_OWNERS
 #undef QUORLIX_SKIP_BY_WORDS
+#undef QUORLIX_HELP_AND_VERSION
 
 #endif

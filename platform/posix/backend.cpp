@@ -1,8 +1,12 @@
-// The eight system calls of platform/system.h on Unix, each one POSIX call
-// (two for opening the configuration file), and what Unix adds to them:
-// the system's reason for a failure, told on standard error as the run
-// ends; a run as root done as the outbound's owner; what is made in a
-// shared outbound given its group.
+// The eight operations of platform/system.h on Unix over the POSIX calls,
+// and what Unix adds to them: the system's reason for a failure, told on
+// standard error as the run ends; a run as root done as the outbound's
+// owner; what is made in a shared outbound given its group. As a user, a
+// directory made costs one call (mkdir), one found there two (mkdir, stat),
+// the flow file one (open), the configuration four (open, fstat, read,
+// close), each text one write; sharing what is made costs a few more, and
+// root pays for its look at the way to the outbound and at the system's
+// user files.
 #include "core/text.h"
 #include "platform/posix/posix.h"
 #include "platform/system.h"
@@ -42,40 +46,79 @@ struct Failure {
 const int notRegular = 0;
 const int danglingLink = -1;
 
-// The failures since the last operation that succeeded: what made the run
-// fail when it ends with 1, 2 or 3 (both configuration names tried, or
-// the one directory or flow file). A later success forgets them: the
-// second test for a directory another run made meanwhile, say.
 const int maxFailures = 2;
-Failure failures[maxFailures];
-int failureCount;
+
+// The one directory the run knows best: the last one it tested or made.
+// plain: a file made in it keeps the group and bits the system gives it,
+// so it needs no look at its directory (shareLikeDirectory).
+struct KnownDirectory {
+    char path[limits::pathSize];   // empty: none
+    bool plain;
+};
+
+// What the run keeps from one operation for a later one. The operations
+// of platform.h carry no context of their own (the core calls them alike
+// on every port), so what the Unix back-end learns on the way and needs
+// later is kept here, in this one record of the run, and nowhere else.
+struct Run {
+    // The failures since the last operation that succeeded: what made the
+    // run fail when it ends with 1, 2 or 3 (both configuration names
+    // tried, or the one directory or flow file), told at the exit. A later
+    // success forgets them: the second test for a directory another run
+    // made meanwhile, say.
+    Failure failures[maxFailures];
+    int failureCount;
+    // The group the run makes files with, and a failure to become the
+    // outbound's owner, after which the run touches nothing (errno, 0:
+    // none): enterOutbound.
+    gid_t actingGroup;
+    int refusal;
+    // The outbound as configured (empty: not entered), and what stat told
+    // of it (followed through symlinks), asked once, when the first thing
+    // is made; outboundMade: this run made it itself.
+    char outboundBase[limits::pathSize];
+    struct stat outbound;
+    enum { notAsked, absent, known } outboundKnown;
+    bool outboundMade;
+    KnownDirectory last;
+    // The configuration (0: none; it is never a standard descriptor,
+    // openAboveStandard) and the bytes of it not read yet, as fstat gave
+    // its size: once they are read, the end of the file needs no further
+    // read. A size of 0 (a file of /proc, say) is no size, and is read to
+    // its end.
+    int sizedFile;
+    long long unread;
+};
+
+// Zero at the start: none of it takes room in the program file.
+Run run;
 
 void noteFailure(const char* path) {
-    if (failureCount == maxFailures) {
-        failures[0] = failures[1];
-        failureCount = 1;
+    if (run.failureCount == maxFailures) {
+        run.failures[0] = run.failures[1];
+        run.failureCount = 1;
     }
-    Failure& failure = failures[failureCount++];
+    Failure& failure = run.failures[run.failureCount++];
     failure.error = errno;
     // Every path the core hands over fits the core's own buffers.
     copyText(failure.path, limits::pathSize, path);
 }
 
 void noteSuccess() {
-    failureCount = 0;
+    run.failureCount = 0;
 }
 
 // One line per failure, each in one write: quorlix: PATH: REASON. The
 // longest reason is far shorter than the room left after a whole path.
 void tellFailures() {
-    for (int i = 0; i < failureCount; ++i) {
+    for (int i = 0; i < run.failureCount; ++i) {
         const int size = limits::pathSize + 128;
         char line[size] = "quorlix: ";
-        int error = failures[i].error;
+        int error = run.failures[i].error;
         const char* reason = error == notRegular     ? "Not a regular file"
                              : error == danglingLink ? "Dangling symbolic link"
                                                      : strerror(error);
-        appendText(line, size, failures[i].path);
+        appendText(line, size, run.failures[i].path);
         appendText(line, size, ": ");
         appendText(line, size, reason);
         appendText(line, size, "\n");
@@ -107,21 +150,23 @@ int openAboveStandard(const char* path, int flags, mode_t mode) {
     return moved;
 }
 
-// The directory of path, or "." where path names none.
-void directoryOf(const char* path, char* directory) {
-    int end = -1;
-    int n = 0;
-    for (; path[n] && n < limits::pathSize - 1; ++n) {
-        directory[n] = path[n];
-        if (path[n] == '/') end = n;
+// The directory of path (a path the core made, which fits pathSize) into
+// directory, or "." where path names none.
+void copyDirectoryOf(const char* path, char* directory) {
+    int end = directoryLength(path);
+    if (end == 0) {
+        copyText(directory, limits::pathSize, ".");
+        return;
     }
-    if (end < 0) {
-        directory[0] = '.';
-        end = 1;
-    } else if (end == 0) {
-        end = 1;   // the root directory
-    }
+    if (end > 1) --end;   // its last '/' goes, but the root directory's
+    for (int i = 0; i < end; ++i) directory[i] = path[i];
     directory[end] = '\0';
+}
+
+// True when path names an entry of directory itself.
+bool directlyIn(const char* path, const char* directory) {
+    int length = textLength(directory);
+    return length > 0 && directoryLength(path) == length + 1 && abbreviates(directory, path);
 }
 
 // --- a run as root ----------------------------------------------------------
@@ -310,67 +355,68 @@ bool number(const char* text, unsigned* value) {
 
 const int lineCapacity = 4096;
 const int maxGroups = 64;
-LineReader systemFile;
-char line[lineCapacity];
-char userName[256];
-gid_t groups[maxGroups];
 
-bool openSystemFile(const char* path) {
-    systemFile.fd = openAboveStandard(path, O_RDONLY, 0);
-    systemFile.next = systemFile.filled = 0;
-    return systemFile.fd >= 0;
+// What a look at the system's files needs, on enterOutbound's stack: the
+// file read, its line, the user's name, the group list.
+struct Lookup {
+    LineReader file;
+    char line[lineCapacity];
+    char userName[256];
+    gid_t groups[maxGroups];
+};
+
+bool openSystemFile(LineReader& file, const char* path) {
+    file.fd = openAboveStandard(path, O_RDONLY, 0);
+    file.next = file.filled = 0;
+    return file.fd >= 0;
 }
 
 // The user's name and group in /etc/passwd; false where it has none.
-bool lookUpUser(Actor& actor) {
-    if (!openSystemFile("/etc/passwd")) return false;
+bool lookUpUser(Actor& actor, Lookup& lookup) {
+    if (!openSystemFile(lookup.file, "/etc/passwd")) return false;
+    char* line = lookup.line;
     bool found = false;
-    while (!found && readLine(systemFile, line, lineCapacity)) {
+    while (!found && readLine(lookup.file, line, lineCapacity)) {
         unsigned user, group;
         if (!number(field(line, 2), &user) || user != actor.user) continue;
         if (!number(field(line, 3), &group)) continue;
         const char* colon = findChar(line, ':');
-        if (!colon || colon == line || colon - line >= (long)sizeof userName) continue;
-        for (int i = 0; line + i != colon; ++i) userName[i] = line[i];
-        userName[colon - line] = '\0';
+        if (!colon || colon == line || colon - line >= (long)sizeof lookup.userName) continue;
+        for (int i = 0; line + i != colon; ++i) lookup.userName[i] = line[i];
+        lookup.userName[colon - line] = '\0';
         actor.group = group;
         found = true;
     }
-    close(systemFile.fd);
+    close(lookup.file.fd);
     return found;
 }
 
 // The user's group, then every group of /etc/group that names the user
-// among its members (as many as fit).
-int groupList(const Actor& actor) {
+// among its members (as many as fit), in lookup.groups.
+int groupList(const Actor& actor, Lookup& lookup) {
     int count = 0;
-    groups[count++] = actor.group;
-    if (!actor.person || !openSystemFile("/etc/group")) return count;
-    while (count < maxGroups && readLine(systemFile, line, lineCapacity)) {
+    lookup.groups[count++] = actor.group;
+    if (!actor.person || !openSystemFile(lookup.file, "/etc/group")) return count;
+    char* line = lookup.line;
+    while (count < maxGroups && readLine(lookup.file, line, lineCapacity)) {
         unsigned group;
         const char* members = field(line, 3);
         if (!members || !number(field(line, 2), &group) || group == actor.group) continue;
         for (const char* member = members; member; member = findChar(member, ',')) {
             if (*member == ',') ++member;
-            if (sameField(member, userName)) {
-                groups[count++] = group;
+            if (sameField(member, lookup.userName)) {
+                lookup.groups[count++] = group;
                 break;
             }
         }
     }
-    close(systemFile.fd);
+    close(lookup.file.fd);
     return count;
 }
 
-// The group the run makes files with, and a failure to become the
-// outbound's owner, after which the run touches nothing (errno in
-// refusal, 0: none).
-gid_t actingGroup;
-int refusal;
-
 bool refused(const char* path) {
-    if (!refusal) return false;
-    errno = refusal;
+    if (!run.refusal) return false;
+    errno = run.refusal;
     noteFailure(path);
     return true;
 }
@@ -382,34 +428,52 @@ bool refused(const char* path) {
 // others must be able to use. So a directory made takes the group and the
 // permission bits (read, write, search for each, set-group-ID) of the
 // outbound, and a flow file the group and the read and write bits of its
-// directory, as far as the
-// system lets this user give them. Only what was just made is changed,
-// through a descriptor of its own (a directory opened with O_NOFOLLOW |
-// O_DIRECTORY, so that nothing put in its place meanwhile is touched). An
-// outbound that is not shared keeps what the umask gives.
-char outboundBase[limits::pathSize];   // empty: not entered
-struct stat outbound;
-int outboundKnown = -1;   // not asked yet
+// directory, as far as the system lets this user give them. Only what was
+// just made is changed, through a descriptor of its own (a directory
+// opened with O_NOFOLLOW | O_DIRECTORY, so that nothing put in its place
+// meanwhile is touched). An outbound that is not shared keeps what the
+// umask gives.
 
-// The outbound (followed through symlinks), asked once, when the first
-// thing is made.
 const struct stat* outboundInfo() {
-    if (outboundKnown < 0) outboundKnown = outboundBase[0] && stat(outboundBase, &outbound) == 0;
-    return outboundKnown ? &outbound : nullptr;
+    if (run.outboundKnown == Run::notAsked) {
+        bool there = run.outboundBase[0] && stat(run.outboundBase, &run.outbound) == 0;
+        run.outboundKnown = there ? Run::known : Run::absent;
+    }
+    return run.outboundKnown == Run::known ? &run.outbound : nullptr;
 }
 
 bool shared(const struct stat& info) {
     return S_ISDIR(info.st_mode) && (info.st_mode & 020) != 0;
 }
 
-void shareLikeOutbound(const char* path) {
+// What the run learnt of the directory at path: whether a file made in it
+// keeps what the system gives it (plain).
+void learn(const char* path, bool plain) {
+    if (!copyText(run.last.path, limits::pathSize, path)) run.last.path[0] = '\0';
+    run.last.plain = plain;
+}
+
+// Gives the directory just made at path the outbound's group and bits
+// where the outbound is shared; false where the directory is left as
+// made. The outbound itself, and a directory made in the outbound that
+// this run made, come out as sharing would leave them (the same umask,
+// the same group from the same rules): nothing needs asking. Should the
+// outbound be swapped meanwhile, what is made in it keeps what the umask
+// gives: no group gets a right that no look showed.
+bool shareLikeOutbound(const char* path) {
+    if (sameText(path, run.outboundBase)) {
+        run.outboundMade = true;
+        return false;
+    }
+    if (run.outboundMade && directlyIn(path, run.outboundBase)) return false;
     const struct stat* info = outboundInfo();
-    if (!info || !shared(*info)) return;
+    if (!info || !shared(*info)) return false;
     int fd = openAboveStandard(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0);
-    if (fd < 0) return;
+    if (fd < 0) return true;
     fchown(fd, (uid_t)-1, info->st_gid);   // first: a change of group may clear set-group-ID
     fchmod(fd, info->st_mode & 02777);
     close(fd);
+    return true;
 }
 
 // A flow file made in a shared directory is given the directory's group,
@@ -417,12 +481,20 @@ void shareLikeOutbound(const char* path) {
 // directory's read and write bits: binkd opens a flow file for update
 // (it marks the lines it has sent), and the umask's 0644 would keep
 // every other user of the group out.
+//
+// The directory is looked at after the file is made, unless the run knows
+// already that it is plain (found not shared, or made and left as made:
+// run.last). Should it have been swapped for a shared one since, the file
+// keeps the umask's bits and the run's group: the mailer may then not
+// mark its lines, but no one gets a right to the file that its directory
+// did not give; what is shared is always taken from a look after the make.
 void shareLikeDirectory(int fd, const char* path) {
+    if (run.last.plain && directlyIn(path, run.last.path)) return;
     char directory[limits::pathSize];
-    directoryOf(path, directory);
+    copyDirectoryOf(path, directory);
     struct stat info;
     if (stat(directory, &info) != 0 || !shared(info)) return;
-    if (!(info.st_mode & S_ISGID) && info.st_gid != actingGroup) fchown(fd, (uid_t)-1, info.st_gid);
+    if (!(info.st_mode & S_ISGID) && info.st_gid != run.actingGroup) fchown(fd, (uid_t)-1, info.st_gid);
     fchmod(fd, info.st_mode & 0666);
 }
 
@@ -439,23 +511,24 @@ int blockingEntry(const char* path, int error) {
 }  // namespace
 
 void enterOutbound(const char* base) {
-    copyText(outboundBase, limits::pathSize, base);   // a configured base fits
-    outboundKnown = -1;
-    actingGroup = getegid();
+    copyText(run.outboundBase, limits::pathSize, base);   // a configured base fits
+    run.outboundKnown = Run::notAsked;
+    run.actingGroup = getegid();
     if (geteuid() != 0) return;
     Actor actor = outboundActor(base);
     if (actor.user == 0) return;
-    if (actor.person) actor.person = lookUpUser(actor);
+    Lookup lookup;
+    if (actor.person) actor.person = lookUpUser(actor, lookup);
     if (!actor.person && actor.group == 0) actor.group = nobodyGroup;
-    int count = groupList(actor);
+    int count = groupList(actor, lookup);
     // Groups first: once the user is no longer root, they cannot be set.
-    if (setgroups((size_t)count, groups) != 0 ||
+    if (setgroups((size_t)count, lookup.groups) != 0 ||
         setresgid(actor.group, actor.group, actor.group) != 0 ||
         setresuid(actor.user, actor.user, actor.user) != 0) {
-        refusal = errno;
+        run.refusal = errno;
         return;
     }
-    actingGroup = actor.group;
+    run.actingGroup = actor.group;
 }
 
 void sysWriteConsole(Console kind, const char* text, int length) {
@@ -478,6 +551,7 @@ bool entryExists(const char* path, bool matchDirectories) {
     // is neither an ordinary file nor a directory.
     struct stat info;
     if (refused(path) || stat(path, &info) != 0) return false;
+    if (matchDirectories && S_ISDIR(info.st_mode)) learn(path, !shared(info));
     bool found = S_ISREG(info.st_mode) || (matchDirectories && S_ISDIR(info.st_mode));
     if (found) noteSuccess();
     return found;
@@ -491,7 +565,7 @@ bool makeDirectory(const char* path) {
         return false;
     }
     noteSuccess();
-    shareLikeOutbound(path);
+    learn(path, !shareLikeOutbound(path));
     return true;
 }
 
@@ -511,16 +585,6 @@ bool sysCreateNew(const char* path, SysFile* file) {
     return true;
 }
 
-namespace {
-
-// The configuration and the bytes of it not read yet, as fstat gave its
-// size: once they are read, the end of the file needs no further read. A
-// size of 0 (a file of /proc, say) is no size, and is read to its end.
-int sizedFile = -1;
-long long unread;
-
-}  // namespace
-
 bool sysOpenRead(const char* path, SysFile* file) {
     // Only an ordinary file is a configuration. O_NONBLOCK: opening a FIFO
     // of that name must not wait for a writer that never comes; O_NOCTTY:
@@ -539,21 +603,21 @@ bool sysOpenRead(const char* path, SysFile* file) {
         return false;
     }
     noteSuccess();
-    sizedFile = info.st_size > 0 ? fd : -1;
-    unread = info.st_size;
+    run.sizedFile = info.st_size > 0 ? fd : 0;
+    run.unread = info.st_size;
     *file = (SysFile)fd;
     return true;
 }
 
 int sysRead(SysFile file, char* buffer, int size) {
-    bool sized = (int)file == sizedFile;
-    if (sized && unread <= 0) return 0;
+    bool sized = (int)file == run.sizedFile;
+    if (sized && run.unread <= 0) return 0;
     ssize_t got = read((int)file, buffer, (size_t)size);
-    if (sized && got > 0) unread -= got;
+    if (sized && got > 0) run.unread -= got;
     return got < 0 ? -1 : (int)got;
 }
 
 void sysClose(SysFile file) {
-    if ((int)file == sizedFile) sizedFile = -1;
+    if ((int)file == run.sizedFile) run.sizedFile = 0;
     close((int)file);
 }

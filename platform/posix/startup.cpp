@@ -1,5 +1,5 @@
-// The start of the Unix program: the process made safe to run unattended,
-// GNU's --help and --version, and the program's own file named.
+// The start of the Unix program: the process made safe to run unattended
+// and the program's own file named.
 //
 // Unix hands a program the name it was started by (argv[0]): a bare
 // "quorlix" when a shell found it through PATH, a symlink's name when
@@ -8,9 +8,7 @@
 // takes its directory.
 #include "platform/posix/startup.h"
 
-#include "core/messages.h"
 #include "core/text.h"
-#include "platform/platform.h"
 #include "platform/posix/posix.h"
 #include "platform/start.h"
 
@@ -20,26 +18,13 @@ namespace {
 // a system has no /proc, readlink fails and argv[0] is the only name.
 const char* const selfLink = "/proc/self/exe";
 
-// Far more than a path the core can use (253 characters): a longer record
-// still shows whole, and then its directory is refused as too long.
-const long selfCapacity = 1024;
-char selfPath[selfCapacity];
-char linkTarget[selfCapacity];
+// The room for the system's record and for each link target: far more
+// than a path the core can use (253 characters), so that a longer one
+// still shows whole, and is then refused as too long.
+const long nameCapacity = 1024;
 
 // As many symlinks as Linux follows in one name (its MAXSYMLINKS).
 const int maxLinks = 40;
-
-bool holdsSlash(const char* text) {
-    for (; *text; ++text) {
-        if (*text == '/') return true;
-    }
-    return false;
-}
-
-bool sameText(const char* a, const char* b) {
-    while (*a && *a == *b) ++a, ++b;
-    return *a == *b;
-}
 
 // No signal may end the run before its poll is made: a reader that has
 // gone (`quorlix ... | head -1`, a log pipe that closed) raises SIGPIPE, a
@@ -55,26 +40,11 @@ void blockWriteSignals() {
     sigprocmask(SIG_BLOCK, &signals, nullptr);
 }
 
-// GNU's two questions, each as the first and only argument, answered on
-// standard output with exit code 0. Every other command line goes to the
-// run as before; no working one means anything else now.
-void answerQuestions(int argc, char** argv) {
-    if (argc != 2) return;
-    if (sameText(argv[1], "--help")) {
-        writeConsole(Console::report, MSG_BANNER);
-        writeConsole(Console::report, MSG_CALLING_SYNTAX);
-        exitProgram(0);
-    }
-    if (sameText(argv[1], "--version")) {
-        writeConsole(Console::report, MSG_VERSION_LINE);
-        exitProgram(0);
-    }
-}
-
-const char* nameProgramFile(const char* argv0) {
-    long length = readlink(selfLink, selfPath, selfCapacity);
-    const char* chosen = chooseProgramPath(selfPath, length, selfCapacity, argv0);
-    if (chosen && chosen == argv0) chosen = followLinks(argv0, selfPath, selfCapacity);
+// The program's file, named in selfPath (nameCapacity bytes), or argv0.
+const char* nameProgramFile(const char* argv0, char* selfPath) {
+    long length = readlink(selfLink, selfPath, nameCapacity);
+    const char* chosen = chooseProgramPath(selfPath, length, nameCapacity, argv0);
+    if (chosen && chosen == argv0) chosen = followLinks(argv0, selfPath, nameCapacity);
     return chosen;
 }
 
@@ -86,33 +56,28 @@ const char* chooseProgramPath(char* found, long length, long capacity, const cha
         found[length] = '\0';
         return found;
     }
-    return argv0 && holdsSlash(argv0) ? argv0 : nullptr;
+    return argv0 && findChar(argv0, '/') ? argv0 : nullptr;
 }
 
 const char* followLinks(const char* name, char* buffer, long capacity) {
     if (!copyText(buffer, (int)capacity, name)) return nullptr;
-    long length = textLength(buffer);
     for (int step = 0; step < maxLinks; ++step) {
-        long got = readlink(buffer, linkTarget, selfCapacity);
+        char target[nameCapacity];
+        long got = readlink(buffer, target, nameCapacity);
         if (got < 0) return buffer;   // no symlink: the file itself
-        if (got >= selfCapacity) return nullptr;
+        if (got >= nameCapacity) return nullptr;
         // A relative target is read from the link's own directory.
-        long start = 0;
-        if (linkTarget[0] != '/') {
-            for (long i = 0; i < length; ++i) {
-                if (buffer[i] == '/') start = i + 1;
-            }
-        }
+        long start = target[0] == '/' ? 0 : directoryLength(buffer);
         if (start + got >= capacity) return nullptr;
-        for (long i = 0; i < got; ++i) buffer[start + i] = linkTarget[i];
-        length = start + got;
-        buffer[length] = '\0';
+        for (long i = 0; i < got; ++i) buffer[start + i] = target[i];
+        buffer[start + got] = '\0';
     }
     return nullptr;   // a loop, which the system would not have started
 }
 
 [[noreturn]] void posixStart(int argc, char** argv) {
     blockWriteSignals();
-    answerQuestions(argc, argv);
-    startRunFromVector(argc, argv, argc > 0 ? nameProgramFile(argv[0]) : nullptr);
+    // The name lives as long as the run, which ends inside.
+    char selfPath[nameCapacity];
+    startRunFromVector(argc, argv, argc > 0 ? nameProgramFile(argv[0], selfPath) : nullptr);
 }

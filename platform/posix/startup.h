@@ -3,8 +3,8 @@
 #ifndef QUORLIX_PLATFORM_POSIX_STARTUP_H
 #define QUORLIX_PLATFORM_POSIX_STARTUP_H
 
-// Blocks SIGPIPE and SIGXFSZ, answers --help and --version, names the program's own file in
-// argv[0], runs the program and ends the process inside.
+// Blocks SIGPIPE and SIGXFSZ, names the program's own file in argv[0],
+// runs the program and ends the process inside.
 [[noreturn]] void posixStart(int argc, char** argv);
 
 // The name of the program's file, the one its QUORLIX.CTL lies beside:

@@ -430,7 +430,32 @@ protected:
         ASSERT_EQ(symlink(target.c_str(), at(name).c_str()), 0);
         ASSERT_EQ(lchown(at(name).c_str(), owner, owner ? group : 0), 0);
     }
+
+    // The folders of the tests of a shared outbound: top, root's, which its
+    // group staff may write to and which passes that group on; plain,
+    // shared with staff, passing nothing on; mine, not shared.
+    static constexpr gid_t staff = 50;
+    void layOutSharedFolders() const {
+        directory("top", 02775, 0, staff);
+        directory("top/plain", 0775, user, staff);
+        directory("top/mine", 0755, user, group);
+    }
+
+    // What the run made at name: the user's, with group and mode.
+    void expectMade(const std::string& name, gid_t made, unsigned bits) const {
+        EXPECT_EQ(owner(name), std::make_pair(user, made)) << name;
+        EXPECT_EQ(mode(name), bits) << name;
+    }
 };
+
+// In a child run: becomes the user runner, of the groups nobody (65534)
+// and staff (50), with the umask mask; ends the child with 8 where it
+// cannot.
+void becomeMemberOfStaff(uid_t runner, mode_t mask) {
+    gid_t member[] = {65534, 50};
+    if (setgroups(2, member) != 0 || setgid(65534) != 0 || setuid(runner) != 0) _exit(8);
+    umask(mask);
+}
 
 // The ids a run has, as "real effective saved / real effective saved /
 // groups", where each user id is u and each group id g.
@@ -578,20 +603,15 @@ TEST_F(AsRoot, WhatIsMadeBelongsToTheOutbounsOwner) {
 // group and its bits, a flow file its directory's group and its read and
 // write bits.
 TEST_F(AsRoot, WhatIsMadeInASharedOutboundIsTheGroups) {
-    const gid_t staff = 50;
-    directory("top", 02775, 0, staff);         // the zone directories' folder
+    layOutSharedFolders();   // top: the zone directories' folder
     directory("top/out", 02775, user, staff);
-    directory("top/plain", 0775, user, staff);  // shared, no set-group-ID
-    directory("top/mine", 0755, user, group);   // not shared
     static std::string top;
     static uid_t runner;
     top = at("top");
     runner = user;
     std::string out = standardErrorOf(
         [] {
-            gid_t member[] = {65534, 50};
-            if (setgroups(2, member) != 0 || setgid(65534) != 0 || setuid(runner) != 0) _exit(8);
-            umask(022);
+            becomeMemberOfStaff(runner, 022);
             enterOutbound((top + "/out").c_str());
             if (!makeDirectory((top + "/out.001").c_str())) _exit(9);
             if (!makeDirectory((top + "/out.001/point").c_str())) _exit(10);
@@ -601,16 +621,41 @@ TEST_F(AsRoot, WhatIsMadeInASharedOutboundIsTheGroups) {
         },
         0);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(owner("top/out.001"), std::make_pair(user, staff));
-    EXPECT_EQ(mode("top/out.001"), S_IFDIR | 02775u);
-    EXPECT_EQ(owner("top/out.001/point"), std::make_pair(user, staff));
-    EXPECT_EQ(mode("top/out.001/point"), S_IFDIR | 02775u);
-    EXPECT_EQ(owner("top/out.001/point/00000003.clo"), std::make_pair(user, staff));
-    EXPECT_EQ(mode("top/out.001/point/00000003.clo"), S_IFREG | 0664u);
-    EXPECT_EQ(owner("top/plain/00010002.clo"), std::make_pair(user, staff));
-    EXPECT_EQ(mode("top/plain/00010002.clo"), S_IFREG | 0664u);
-    EXPECT_EQ(owner("top/mine/00010002.clo"), std::make_pair(user, group));
-    EXPECT_EQ(mode("top/mine/00010002.clo"), S_IFREG | 0644u);
+    expectMade("top/out.001", staff, S_IFDIR | 02775u);
+    expectMade("top/out.001/point", staff, S_IFDIR | 02775u);
+    expectMade("top/out.001/point/00000003.clo", staff, S_IFREG | 0664u);
+    expectMade("top/plain/00010002.clo", staff, S_IFREG | 0664u);
+    expectMade("top/mine/00010002.clo", group, S_IFREG | 0644u);
+}
+
+// What the run knows already of a directory (it made it, or found it
+// when making it failed) gives what is made in it what a look would give.
+TEST_F(AsRoot, WhatIsKnownOfADirectoryGivesWhatALookWould) {
+    layOutSharedFolders();
+    static std::string top;
+    static uid_t runner;
+    top = at("top");
+    runner = user;
+    std::string out = standardErrorOf(
+        [] {
+            becomeMemberOfStaff(runner, 002);   // what the run makes is its group's to write
+            enterOutbound((top + "/out").c_str());
+            if (!makeDirectory((top + "/out").c_str())) _exit(9);
+            if (!makeDirectory((top + "/out/point").c_str())) _exit(10);
+            closeFile(createOutputFile((top + "/out/point/00000003.clo").c_str()));
+            for (const char* found : {"/plain", "/mine"}) {
+                if (makeDirectory((top + found).c_str()) || !entryExists((top + found).c_str(), fileOrDirectory))
+                    _exit(11);
+                closeFile(createOutputFile((top + found + "/00010002.clo").c_str()));
+            }
+        },
+        0);
+    EXPECT_EQ(out, "");
+    expectMade("top/out", staff, S_IFDIR | 02775u);
+    expectMade("top/out/point", staff, S_IFDIR | 02775u);
+    expectMade("top/out/point/00000003.clo", staff, S_IFREG | 0664u);
+    expectMade("top/plain/00010002.clo", staff, S_IFREG | 0664u);
+    expectMade("top/mine/00010002.clo", group, S_IFREG | 0664u);
 }
 
 #if defined(QUORLIX_FREESTANDING_STRERROR)

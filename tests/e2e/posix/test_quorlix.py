@@ -469,13 +469,13 @@ class StaticProgram(Folders):
         # one read), two directories made, the flow file and its message:
         # each text in one write. No standard descriptor is tested (none is
         # closed); every name is looked up from the current directory (the
-        # *at calls). Each is made at once, never looked for first. With
-        # the first directory made the outbound is looked at (is it
-        # shared?), and the flow file's directory for its group.
+        # *at calls). Each is made at once, never looked for first. The
+        # first directory made is the outbound itself and the second is made
+        # in it, and the flow file in that: each comes out as sharing would
+        # leave it, and nothing is looked at for its group.
         start = ["execve", "rt_sigprocmask", "readlinkat", "write", "write", "openat", "fstat",
                  "read", "close"]
-        made = ["mkdirat", "newfstatat", "mkdirat", "openat", "newfstatat", "write", "close",
-                "exit_group"]
+        made = ["mkdirat", "mkdirat", "openat", "write", "close", "exit_group"]
         if os.geteuid() != 0:
             self.assertEqual(self.trace(self.poll_folder().folder), start + made)
             return
