@@ -39,11 +39,14 @@ struct Directories {
 
 // True when the directory whose name ends at end in path is there: made
 // now, or found when making it fails (another run, or the mailer, may make
-// it at the same moment). path is left as it was.
-bool haveDirectory(char* path, int end) {
+// it at the same moment). The outermost one is there on every run but the
+// first: it is looked for before it is made (lookFirst), the others are
+// made at once. path is left as it was.
+bool haveDirectory(char* path, int end, bool lookFirst) {
     char kept = path[end];
     path[end] = '\0';
-    bool there = makeDirectory(path) || entryExists(path, fileOrDirectory);
+    bool there = (lookFirst && entryExists(path, fileOrDirectory)) || makeDirectory(path) ||
+                 entryExists(path, fileOrDirectory);
     path[end] = kept;
     return there;
 }
@@ -56,7 +59,7 @@ bool haveDirectory(char* path, int end) {
 // cannot be made, or after the last time, the run ends with 2.
 void makeDirectories(char* path, Directories& made, int from) {
     for (int i = from; i < made.count; ++i) {
-        if (haveDirectory(path, made.ends[i])) continue;
+        if (haveDirectory(path, made.ends[i], i == 0)) continue;
         if (i == 0 || made.remakes++ == limits::directoryRemakes) {
             path[made.ends[i]] = '\0';
             noDirectory(path);

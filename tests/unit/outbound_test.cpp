@@ -88,10 +88,12 @@ TEST_F(Outbound, RowsOfTheConfigurationTable) {
             EXPECT_EQ(out.exitCode, 0);
             EXPECT_EQ(tail(out), alreadyThere(row.path));
             EXPECT_EQ(entry(row.path).content, "mail to send");
-            std::vector<std::string> tries;
-            for (const std::string& directory : directories) {
-                tries.push_back("mkdir " + native(directory));
-                tries.push_back("find " + native(directory));
+            // A second run finds the outermost directory at once; the point
+            // directory it tries to make first, then finds.
+            std::vector<std::string> tries{"find " + native(directories[0])};
+            if (directories.size() > 1) {
+                tries.push_back("mkdir " + native(directories[1]));
+                tries.push_back("find " + native(directories[1]));
             }
             tries.push_back("create " + native(row.path));
             tries.push_back("find " + native(row.path));
@@ -277,7 +279,7 @@ TEST_F(Outbound, EnteredBeforeItIsLookedAt) {
     poll("c", "21:1/100.3@other");
     std::vector<std::string> firstTwo(fake::calls.begin() + 1, fake::calls.begin() + 3);
     if (port::filesHaveOwners) {
-        EXPECT_EQ(firstTwo, nativeAll({"enter D:\\MAIL\\OTHER", "mkdir D:\\MAIL\\OTHER.015"}));
+        EXPECT_EQ(firstTwo, nativeAll({"enter D:\\MAIL\\OTHER", "find D:\\MAIL\\OTHER.015"}));
     }
     EXPECT_EQ(std::count(fake::calls.begin(), fake::calls.end(), native("enter D:\\MAIL\\OTHER")),
               port::filesHaveOwners ? 1 : 0);
@@ -298,12 +300,13 @@ TEST_F(Outbound, DirectoryTakenAwayIsMadeAgain) {
     };
     const std::string out = "C:\\MAIL\\OUT", pnt = out + "\\00010002.PNT", flow = pnt + "\\00000003.CLO";
     const Case cases[] = {
-        {"the point directory, before the flow file", pnt, 1, 0, created(flow), {out, pnt, out, pnt}},
+        // The outbound is still there: it is found, the point directory made again.
+        {"the point directory, before the flow file", pnt, 1, 0, created(flow), {out, pnt, pnt}},
         {"the outbound, before the point directory", out, 1, 0, created(flow), {out, pnt, out, pnt}},
         {"the point directory, every time", pnt, 1000, 3, notCreated(flow),
          [&] {
-             std::vector<std::string> made;
-             for (int i = 0; i < 64; ++i) made.insert(made.end(), {out, pnt});
+             std::vector<std::string> made{out};
+             for (int i = 0; i < 64; ++i) made.push_back(pnt);
              return made;
          }()},
     };

@@ -434,16 +434,17 @@ class ProgramFile(unittest.TestCase):
 
 
 class StaticProgram(Folders):
-    def trace(self, folder, user=None):
-        """The system calls of a point poll (1:105/42.7: the outbound and
-        the point directory new) with folder's copy of the program, by
+    def trace(self, folder, user=None, address="1:105/42.7"):
+        """The system calls of a poll of address (by default a point poll,
+        1:105/42.7: the outbound and the point directory new) with folder's
+        copy of the program, by
         name, the configuration's reads as one; as user (a name) where
         given, through setpriv."""
         strace = shutil.which("strace")
         if not strace:
             self.skipTest("strace (Debian package strace) is missing")
         trace = folder.parent / (folder.name + ".trace")
-        words = ["-o", trace, folder / "prog" / "quorlix", "POLL", "c", "1:105/42.7"]
+        words = ["-o", trace, folder / "prog" / "quorlix", "POLL", "c", address]
         tool = strace
         if user:
             tool = shutil.which("setpriv")
@@ -469,15 +470,21 @@ class StaticProgram(Folders):
         # one read), two directories made, the flow file and its message:
         # each text in one write. No standard descriptor is tested (none is
         # closed); every name is looked up from the current directory (the
-        # *at calls). Each is made at once, never looked for first. The
-        # first directory made is the outbound itself and the second is made
-        # in it, and the flow file in that: each comes out as sharing would
-        # leave it, and nothing is looked at for its group.
+        # *at calls). The outbound, there on every run but the first, is
+        # looked for first; the point directory and the flow file are made
+        # at once. The first directory made is the outbound itself and the
+        # second is made in it, and the flow file in that: each comes out as
+        # sharing would leave it, and nothing is looked at for its group.
+        # A node poll of the next run finds the outbound (not shared) and
+        # makes the flow file in it, nothing more.
         start = ["execve", "rt_sigprocmask", "readlinkat", "write", "write", "openat", "fstat",
                  "read", "close"]
-        made = ["mkdirat", "mkdirat", "openat", "write", "close", "exit_group"]
+        made = ["newfstatat", "mkdirat", "mkdirat", "openat", "write", "close", "exit_group"]
+        node = ["newfstatat", "openat", "write", "close", "exit_group"]
         if os.geteuid() != 0:
-            self.assertEqual(self.trace(self.poll_folder().folder), start + made)
+            folder = self.poll_folder().folder
+            self.assertEqual(self.trace(folder), start + made)
+            self.assertEqual(self.trace(folder, address="1:105/42"), start + node)
             return
         # As root, with the outbound's folder nobody's: the run looks at
         # each entry on the way to the outbound from the root directory
@@ -498,13 +505,14 @@ class StaticProgram(Folders):
                 os.chmod(folder, 0o755)
                 os.chown(folder / "c" / "MAIL", nobody.pw_uid, nobody.pw_gid)
                 calls = self.trace(folder, user)
+                switch = [*["newfstatat"] * way, "openat", "read", "close",
+                          "openat", "read", "close", "setgroups", "setresgid", "setresuid"]
                 if user:
                     self.assertEqual(calls, start + made)
+                    self.assertEqual(self.trace(folder, user, "1:105/42"), start + node)
                 else:
-                    self.assertEqual(calls, start + [
-                        *["newfstatat"] * way, "openat", "read", "close",
-                        "openat", "read", "close",
-                        "setgroups", "setresgid", "setresuid"] + made)
+                    self.assertEqual(calls, start + switch + made)
+                    self.assertEqual(self.trace(folder, user, "1:105/42"), start + switch + node)
 
 
 def main():
