@@ -436,20 +436,25 @@ def traced(argv, env, folder):
 
 
 def call_rows(programs, who):
-    """Rows of the system calls of a node poll and a point poll (both new)
-    by quorlix, in order."""
+    """Rows of the system calls by quorlix, in order, of a node poll into
+    an outbound that is there (a run of every day: the aim is for this
+    one), and of a node poll and a point poll that make everything new."""
     if not shutil.which("strace") or "quorlix" not in programs:
         return [("system calls", "strace missing", "", "")]
     rows, place = [], Place({"quorlix": programs["quorlix"]})
+    polls = (("node poll (outbound there)", POLL, True), ("node poll (all new)", POLL, False),
+             ("point poll (all new)", POINT_POLL, False))
     try:
-        for label, words in (("node poll", POLL), ("point poll", POINT_POLL)):
+        for label, words, outbound_there in polls:
             shutil.rmtree(place.out, ignore_errors=True)
+            if outbound_there:
+                os.mkdir(place.out)
             calls = traced([place.programs["quorlix"]] + words, place.env, place.root)
             between = [c for c in calls[1:] if not c.startswith(("exit(", "exit_group("))]
             note = ""
-            if label == "node poll" and who != "root":
+            if outbound_there and who != "root":
                 note = "aim at most %d: %s" % (AIMS["calls"], "met" if len(between) <= AIMS["calls"] else "MISSED")
-            rows.append(("quorlix system calls, %s (new), %s" % (label, who),
+            rows.append(("quorlix system calls, %s, %s" % (label, who),
                          "%d between execve and exit" % len(between), "", note))
             rows += [("  " + c.replace(place.root, "$BENCH")[:100],) for c in calls]
     finally:
