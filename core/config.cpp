@@ -8,12 +8,15 @@ namespace {
 
 const int pieceSize = limits::configPieceSize;
 
-bool isIgnored(char first) {
-    return first == '\n' || first == '\r' || first == ' ' || first == '%' ||
-           first == ':' || first == ';' || first == '\0';
-}
-// The same bytes, for skipLines.
+// The first bytes of the lines that are no entry: blank, comment or empty.
 const char ignoredFirstBytes[] = {'\n', '\r', ' ', '%', ':', ';', '\0'};
+
+bool isIgnored(char first) {
+    for (char c : ignoredFirstBytes) {
+        if (first == c) return true;
+    }
+    return false;
+}
 
 // Copies the next run of non-white-space bytes from *p into field (size
 // bytes); a longer run keeps what fits. Leaves field alone if there is none.
