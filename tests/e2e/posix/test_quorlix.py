@@ -164,17 +164,20 @@ def by_host_name(folder):
 
 
 class Folders(unittest.TestCase):
-    def folder(self):
-        """A run's folder with the program in prog/ and an empty c/MAIL."""
-        place = Place(POSIX, built.case_folder(self, SCRATCH))
+    def folder(self, open_to_all=False):
+        """A run's folder with the program in prog/ and an empty c/MAIL:
+        in the build tree, or where open_to_all in the system's temporary
+        folder, for a run as another user (the build tree may lie in a
+        folder only its owner can enter)."""
+        place = Place(POSIX, built.case_folder(self, None if open_to_all else SCRATCH))
         place.prepare(poll_cases.FOLDER_ONLY, install_program)
         return place
 
-    def poll_folder(self):
+    def poll_folder(self, open_to_all=False):
         """A run's folder with the table's configuration beside the
         program, and an unrelated one, never read, where the run is
         started."""
-        place = self.folder()
+        place = self.folder(open_to_all)
         place.write_config("prog/QUORLIX.CTL", CONFIG)
         place.write_config("QUORLIX.CTL", b"alphanet C:\\MAIL\\WRONG\n")
         return place
@@ -498,7 +501,7 @@ class StaticProgram(Folders):
             self.skipTest("needs the user nobody")
         for user in (None, "nobody"):
             with self.subTest(user or "root"):
-                folder = self.poll_folder().folder
+                folder = self.poll_folder(open_to_all=True).folder
                 if os.path.realpath(folder) != str(folder):
                     self.skipTest("the scratch folder lies behind a symlink")
                 way = len((folder / "c" / "MAIL" / "OUT").parts) - 1   # from the root
