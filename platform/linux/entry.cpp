@@ -39,11 +39,14 @@ extern "C" [[noreturn]] void posixEntry(long* stack) {
     while (*entry) ++entry;   // the environment
     const long atEuid = 12;
     const long atEgid = 14;
+    const long atExecFn = 31;   // the name execve was given
     int found = 0;
+    const char* startedName = nullptr;
     for (++entry; entry[0] != 0; entry += 2) {
         if (entry[0] == atEuid) startedAs.user = (uid_t)entry[1], ++found;
         if (entry[0] == atEgid) startedAs.group = (gid_t)entry[1], ++found;
+        if (entry[0] == atExecFn) startedName = (const char*)entry[1];
     }
     startedAs.known = found == 2;
-    posixStart(argc, argv);
+    posixStart(argc, argv, startedName);
 }

@@ -68,6 +68,7 @@ inline int sigaddset(sigset_t* set, int number) {
 constexpr int ENOENT = 2;
 constexpr int EEXIST = 17;
 constexpr int EISDIR = 21;
+constexpr int EINVAL = 22;
 
 // The effective user and group the kernel started the process with, as
 // it hands them over in the auxiliary vector (AT_EUID, AT_EGID): set once

@@ -5,9 +5,12 @@
 // "quorlix" when a shell found it through PATH, a symlink's name when
 // started through one. The configuration lies beside the program file
 // itself, so argv[0] is replaced by a name of that file before the core
-// takes its directory.
+// takes its directory: the name execve was given (which Linux hands over
+// beside argv), else the system's record of the running program, else
+// argv[0], each with its symlinks followed.
 #include "platform/posix/startup.h"
 
+#include "core/limits.h"
 #include "core/text.h"
 #include "platform/posix/posix.h"
 #include "platform/start.h"
@@ -40,8 +43,29 @@ void blockWriteSignals() {
     sigprocmask(SIG_BLOCK, &signals, nullptr);
 }
 
+// Where the kernel opens the program from a descriptor (fexecve), the name
+// execve hands over is one of these, which may be closed by now.
+const char* const descriptorNames = "/dev/fd/";
+
+// The program's file named by started, the name execve was given, in
+// selfPath (nameCapacity bytes); null where that name does not serve. The
+// kernel found the file by that name from the same current directory, so
+// with its symlinks followed it names the file itself, as the system's
+// record does, at the cost of one readlink on a path where the record
+// costs a walk through /proc. Only an answer of EINVAL (no symlink: a file
+// stands there) is taken as the end of the links; any other failure, and a
+// name the core could not take a directory from, leave the choice to the
+// record.
+const char* nameStartedFile(const char* started, char* selfPath) {
+    if (!started || abbreviates(descriptorNames, started)) return nullptr;
+    const char* chosen = followLinks(started, selfPath, nameCapacity);
+    if (!chosen || errno != EINVAL || directoryLength(chosen) >= limits::pathSize) return nullptr;
+    return chosen;
+}
+
 // The program's file, named in selfPath (nameCapacity bytes), or argv0.
-const char* nameProgramFile(const char* argv0, char* selfPath) {
+const char* nameProgramFile(const char* argv0, const char* started, char* selfPath) {
+    if (const char* chosen = nameStartedFile(started, selfPath)) return chosen;
     long length = readlink(selfLink, selfPath, nameCapacity);
     const char* chosen = chooseProgramPath(selfPath, length, nameCapacity, argv0);
     if (chosen && chosen == argv0) chosen = followLinks(argv0, selfPath, nameCapacity);
@@ -75,9 +99,9 @@ const char* followLinks(const char* name, char* buffer, long capacity) {
     return nullptr;   // a loop, which the system would not have started
 }
 
-[[noreturn]] void posixStart(int argc, char** argv) {
+[[noreturn]] void posixStart(int argc, char** argv, const char* startedName) {
     blockWriteSignals();
     // The name lives as long as the run, which ends inside.
     char selfPath[nameCapacity];
-    startRunFromVector(argc, argv, argc > 0 ? nameProgramFile(argv[0], selfPath) : nullptr);
+    startRunFromVector(argc, argv, argc > 0 ? nameProgramFile(argv[0], startedName, selfPath) : nullptr);
 }

@@ -4,8 +4,10 @@
 #define QUORLIX_PLATFORM_POSIX_STARTUP_H
 
 // Blocks SIGPIPE and SIGXFSZ, names the program's own file in argv[0],
-// runs the program and ends the process inside.
-[[noreturn]] void posixStart(int argc, char** argv);
+// runs the program and ends the process inside. startedName: the name
+// execve was given, where the system hands it over (Linux's AT_EXECFN),
+// else null.
+[[noreturn]] void posixStart(int argc, char** argv, const char* startedName);
 
 // The name of the program's file, the one its QUORLIX.CTL lies beside:
 // - what the system records for the running program (found, length bytes

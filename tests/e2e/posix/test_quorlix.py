@@ -24,6 +24,7 @@ processor than the build machine's runs under its QEMU user-mode emulator
 hands the program the same argv[0] and answers /proc/self/exe with the
 program's file, as the kernel does. The argument names the tests to run:
   Quorlix: the tables and the ways of starting the program;
+  FromDescriptor: the build machine's program started from an open file;
   WithoutProc: the same program where /proc is not mounted (needs root
   for a mount namespace of its own; not under an emulator, which answers
   /proc/self/exe itself);
@@ -47,7 +48,7 @@ from pathlib import Path
 from harness import built, poll_cases, terminal, texts
 from harness.processors import PROCESSORS
 from harness.poll_cases import CONFIG, NODE, NODE_FLOW, NODE_STATUS, POSIX, Place
-from harness.texts import (NO_CONFIG, UNKNOWN_DOMAIN, already_there, created, not_created,
+from harness.texts import (UNKNOWN_DOMAIN, already_there, created, not_created,
                            reason, status_text)
 
 PROGRAM = built.program("QUORLIX", "build/quorlix")
@@ -365,20 +366,40 @@ class Quorlix(Folders):
                 self.assertEqual((got.stdout, got.stderr, got.code), expected)
 
 
+class FromDescriptor(Folders):
+    def test_started_from_a_descriptor(self):
+        """Started from an open file (fexecve, as a supervisor that checked
+        the file may start it), the program is named by the system's
+        record, not by the descriptor's name, closed by then or not."""
+        if EMULATOR:
+            self.skipTest("an emulated program is started by its name")
+        for inheritable in (False, True):
+            with self.subTest(inheritable=inheritable):
+                place = self.poll_folder()
+                folder = place.folder
+                start = ("import os, sys\n"
+                         "fd = os.open('prog/quorlix', os.O_RDONLY)\n"
+                         "os.set_inheritable(fd, %s)\n"
+                         "os.execve(fd, ['quorlix'] + sys.argv[1:], {'PATH': '/usr/bin:/bin'})\n"
+                         % inheritable)
+                got = run_tool(folder, sys.executable, ["-c", start] + NODE)
+                self.assertPolled(place, got)
+
+
 class WithoutProc(Folders):
     def test_without_proc(self):
-        """Where the system keeps no /proc/self/exe, the name the program was
-        started by names its file when it holds a '/', followed through its
-        symlinks (relative ones from their own folder, and a link to a
-        link); a bare name found through PATH names none. The QUORLIX.CTL of
-        the current directory or of a link's folder is never read."""
+        """Where the system keeps no /proc/self/exe, the name execve was
+        given names the program's file, followed through its symlinks
+        (relative ones from their own folder, and a link to a link),
+        whatever argv[0] says: a bare name found through PATH too. The
+        QUORLIX.CTL of the current directory or of a link's folder is never
+        read."""
         unshare = shutil.which("unshare")
         probe = unshare and run_tool(SCRATCH, unshare, ["--mount", "--propagation", "private",
                                                         "true"], argv0="unshare")
         if not probe or probe.code != 0 or not shutil.which("bash"):
             self.skipTest("needs unshare --mount (root) and bash")
-        for argv0, polled in (("prog/quorlix", True), ("quorlix", False), ("./ql", True),
-                              ("bin/ql", True), ("%s/bin/ql", True)):
+        for argv0 in ("prog/quorlix", "quorlix", "./ql", "bin/ql", "%s/bin/ql"):
             with self.subTest(argv0=argv0):
                 place = self.poll_folder()
                 folder = place.folder
@@ -395,10 +416,7 @@ class WithoutProc(Folders):
                 env = {"HOME": str(folder), "PATH": "%s/prog:/usr/bin:/bin" % folder}
                 got = run_tool(folder, unshare, inside + [argv0, file] + NODE, argv0="unshare",
                                env=env)
-                if polled:
-                    self.assertPolled(place, got)
-                else:
-                    self.assertRun(place, got, NODE_STATUS + NO_CONFIG, 1)
+                self.assertPolled(place, got)
 
 
 
