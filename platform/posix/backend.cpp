@@ -508,13 +508,10 @@ int blockingEntry(const char* path, int error) {
     return S_ISREG(info.st_mode) ? error : notRegular;
 }
 
-}  // namespace
-
-void enterOutbound(const char* base) {
-    copyText(run.outboundBase, limits::pathSize, base);   // a configured base fits
-    run.outboundKnown = Run::notAsked;
-    run.actingGroup = getegid();
-    if (geteuid() != 0) return;
+// Root becomes the owner of the outbound at base (outboundActor): its
+// groups, its group and its user. Out of line: its look at the system's
+// files needs some kilobytes of stack, which no other run touches.
+[[gnu::noinline]] void actForOwner(const char* base) {
     Actor actor = outboundActor(base);
     if (actor.user == 0) return;
     Lookup lookup;
@@ -529,6 +526,15 @@ void enterOutbound(const char* base) {
         return;
     }
     run.actingGroup = actor.group;
+}
+
+}  // namespace
+
+void enterOutbound(const char* base) {
+    copyText(run.outboundBase, limits::pathSize, base);   // a configured base fits
+    run.outboundKnown = Run::notAsked;
+    run.actingGroup = getegid();
+    if (geteuid() == 0) actForOwner(base);
 }
 
 void sysWriteConsole(Console kind, const char* text, int length) {
