@@ -78,11 +78,15 @@ function(quorlix_program target)
     quorlix_port_definition(definition ${arg_PORT})
     get_filename_component(file ${arg_FILE} ABSOLUTE BASE_DIR ${CMAKE_BINARY_DIR})
     get_filename_component(name ${file} NAME)
-    set(sources ${arg_SOURCES})
+    # The shared platform pieces before the core: the linker lays out data
+    # in this order, so the open-file records and the start of the read
+    # buffer share the first page of data with the back-end's own record,
+    # and the domain table (the core's) comes after them: a run with a
+    # short configuration touches one page less.
+    set(sources ${arg_SOURCES} ${QUORLIX_PLATFORM_SOURCES})
     if(NOT arg_NO_CORE)
         list(APPEND sources ${QUORLIX_CORE_SOURCES})
     endif()
-    list(APPEND sources ${QUORLIX_PLATFORM_SOURCES})
 
     if(arg_HOST)
         if(arg_COMPILER OR arg_AFTER OR arg_OBJECT_DEPENDS OR arg_DEPENDS OR arg_POST)

@@ -38,9 +38,11 @@ struct DomainEntry {
     QInt defaultZone;           // the zone kept in outbound itself; 0: none named
 };
 
+// The count first: a run that reads a few entries touches the start of
+// the table only.
 struct DomainTable {
-    DomainEntry entries[maxDomainEntries];
     QInt entryCount;
+    DomainEntry entries[maxDomainEntries];
 };
 
 // The outbound base chosen for an address: an entry's outbound in the table

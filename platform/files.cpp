@@ -4,18 +4,29 @@
 
 typedef __UINTPTR_TYPE__ Word;   // a machine word, as the reader moves and scans bytes
 
+namespace {
+
+// A QUORLIX.CTL may hold thousands of comment lines, all read through to
+// their ends: blocks of some kilobytes keep that to a few dozen reads. On
+// word boundaries (16-byte ones where skipLines scans), so that the scan
+// reads whole words or blocks and never past the buffer's end. The run
+// reads one file at a time (the configuration, closed before the poll file
+// is made; nothing is ever written through a buffer of ours), so one
+// buffer serves every file read, and the records of the open files take
+// a few bytes beside the rest of the program's data: a run touches no page
+// of memory for a file it does not read.
+alignas(port::skipByWords ? 16 : alignof(Word)) char
+    readBuffer[port::readBlockSize + (port::skipByWords ? sizeof(Word) : 0)];
+
+}  // namespace
+
 struct OpenFile {
     bool inUse;
     bool failed;            // a read error was seen: every later read fails
     SysFile system;
-    int next;               // next unread byte in buffer
-    int filled;             // bytes in buffer
-    // A QUORLIX.CTL may hold thousands of comment lines, all read through
-    // to their ends: blocks of some kilobytes keep that to a few dozen reads.
-    // On word boundaries (16-byte ones where skipLines scans), so that the
-    // scan reads whole words or blocks and never past the buffer's end.
-    alignas(port::skipByWords ? 16 : alignof(Word)) char
-        buffer[port::readBlockSize + (port::skipByWords ? sizeof(Word) : 0)];
+    int next;               // next unread byte in the read buffer
+    int filled;             // bytes in the read buffer
+    static constexpr char* buffer = readBuffer;
 };
 
 namespace {
