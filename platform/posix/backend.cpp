@@ -45,6 +45,11 @@ struct Failure {
 // device or a socket, and a flow file's by a symlink to nothing.
 const int notRegular = 0;
 const int danglingLink = -1;
+// A flow file that could not be made new because its name is taken: what
+// stands there is named when the reason is told, on a run's failing end
+// only (blockingEntry). A run that finds its poll there already ends well
+// and needs no look.
+const int nameTaken = -2;
 
 const int maxFailures = 2;
 
@@ -108,6 +113,16 @@ void noteSuccess() {
     run.failureCount = 0;
 }
 
+// What stands where a flow file could not be made new, for its reason
+// line: "File exists" reads like the poll that was already there.
+int blockingEntry(const char* path) {
+    struct stat info;
+    if (lstat(path, &info) != 0) return EEXIST;   // gone meanwhile
+    if (S_ISLNK(info.st_mode) && stat(path, &info) != 0) return danglingLink;
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    return S_ISREG(info.st_mode) ? EEXIST : notRegular;
+}
+
 // One line per failure, each in one write: quorlix: PATH: REASON. The
 // longest reason is far shorter than the room left after a whole path.
 void tellFailures() {
@@ -115,6 +130,7 @@ void tellFailures() {
         const int size = limits::pathSize + 128;
         char line[size] = "quorlix: ";
         int error = run.failures[i].error;
+        if (error == nameTaken) error = blockingEntry(run.failures[i].path);
         const char* reason = error == notRegular     ? "Not a regular file"
                              : error == danglingLink ? "Dangling symbolic link"
                                                      : strerror(error);
@@ -498,16 +514,6 @@ void shareLikeDirectory(int fd, const char* path) {
     fchmod(fd, info.st_mode & 0666);
 }
 
-// What stands where a flow file could not be made new, for its reason
-// line: "File exists" reads like the poll that was already there.
-int blockingEntry(const char* path, int error) {
-    struct stat info;
-    if (error != EEXIST || lstat(path, &info) != 0) return error;
-    if (S_ISLNK(info.st_mode) && stat(path, &info) != 0) return danglingLink;
-    if (S_ISDIR(info.st_mode)) return EISDIR;
-    return S_ISREG(info.st_mode) ? error : notRegular;
-}
-
 // Root becomes the owner of the outbound at base (outboundActor): its
 // groups, its group and its user. Out of line: its look at the system's
 // files needs some kilobytes of stack, which no other run touches.
@@ -581,7 +587,7 @@ bool sysCreateNew(const char* path, SysFile* file) {
     // never followed: nothing outside the outbound is ever made or cut.
     int fd = openAboveStandard(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd < 0) {
-        errno = blockingEntry(path, errno);
+        if (errno == EEXIST) errno = nameTaken;
         noteFailure(path);
         return false;
     }
