@@ -69,8 +69,17 @@ Word endMarks(Word word) {
 }
 
 // The place of the lowest byte endMarks marked, counted from the lowest.
-int lowestMark(Word marks) {
+// A processor without an instruction that counts trailing zeros (RISC-V
+// without Zbb) would call the compiler's library for it: there the lowest
+// mark alone, shifted to the lowest bit of its byte, times a word whose
+// bytes count down from the lowest, leaves the place in the top byte.
+__attribute__((always_inline)) inline int lowestMark(Word marks) {
+#if defined(__riscv) && !defined(__riscv_zbb)
+    const Word places = (Word)(0x0001020304050607ULL >> (64 - 8 * wordSize));
+    return (int)((((marks & -marks) >> 7) * places) >> (8 * wordSize - 8));
+#else
     return (wordSize > 4 ? __builtin_ctzll(marks) : __builtin_ctz((unsigned)marks)) / 8;
+#endif
 }
 // The bytes of a word, in file order, before the first one endMarks
 // marked. Only the lowest mark is sure: the first byte in file order on a
@@ -104,7 +113,7 @@ int moveOrdinaryBytes(OpenFile& file, char* out, int room) {
 // order from the lowest: on a big-endian machine they are turned round.
 Word wordAt(const char* at) {
     Word word;
-    __builtin_memcpy(&word, at, wordSize);
+    __builtin_memcpy(&word, __builtin_assume_aligned(at, sizeof(Word)), wordSize);
     if (__BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__) {
         word = wordSize > 4 ? (Word)__builtin_bswap64(word) : (Word)__builtin_bswap32((unsigned)word);
     }
