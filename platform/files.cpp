@@ -80,8 +80,17 @@ Word endMarks(Word word) {
 }
 
 // The place of the lowest byte endMarks marked, counted from the lowest.
-int lowestMark(Word marks) {
+// A processor without an instruction that counts trailing zeros (RISC-V
+// without Zbb) would call the compiler's library for it: there the lowest
+// mark alone, shifted to the lowest bit of its byte, times a word whose
+// bytes count down from the lowest, leaves the place in the top byte.
+__attribute__((always_inline)) inline int lowestMark(Word marks) {
+#if defined(__riscv) && !defined(__riscv_zbb)
+    const Word places = (Word)(0x0001020304050607ULL >> (64 - 8 * wordSize));
+    return (int)((((marks & -marks) >> 7) * places) >> (8 * wordSize - 8));
+#else
     return (wordSize > 4 ? __builtin_ctzll(marks) : __builtin_ctz((unsigned)marks)) / 8;
+#endif
 }
 // The bytes of a word, in file order, before the first one endMarks
 // marked. Only the lowest mark is sure: the first byte in file order on a
@@ -115,7 +124,7 @@ int moveOrdinaryBytes(OpenFile& file, char* out, int room) {
 // order from the lowest: on a big-endian machine they are turned round.
 Word wordAt(const char* at) {
     Word word;
-    __builtin_memcpy(&word, at, wordSize);
+    __builtin_memcpy(&word, __builtin_assume_aligned(at, sizeof(Word)), wordSize);
     if (__BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__) {
         word = wordSize > 4 ? (Word)__builtin_bswap64(word) : (Word)__builtin_bswap32((unsigned)word);
     }
@@ -136,47 +145,44 @@ struct LineRules {
     QInt capacity;
 };
 
+// How the scans see a line. readTextLine ends a piece at a LF (kept) or a
+// Ctrl-Z (not kept), wherever they stand, a CR before them or not: a CR is
+// dropped and the byte after it taken as it is, so that CRs only make a
+// piece shorter than its bytes. A line is passed over when it ends in a LF
+// with no Ctrl-Z in it, the byte after that LF begins another line of
+// skipped, and its bytes up to the LF, CRs counted, fit capacity less the
+// NUL (then readTextLine's piece of it, a CR or two fewer, fits too). Any
+// other line is left to readTextLine: one with a Ctrl-Z, one whose bytes
+// fill the caller's buffer, one that goes on past what was read. A Ctrl-Z
+// is put just past the bytes read (the buffer has room for it), so that
+// each scan ends there at the latest.
+const char endOfBytes = 0x1A;
+
 // The scan of skipLines a word at a time, from start (the first byte of a
-// line, one of rules.skipped) up to filled; returns where the first line
-// it leaves begins. The bytes below 1Bh from start on, word by word, each
-// marked one looked at in turn: the LF or the CR of a CR LF ends the line;
-// other bytes below 1Bh are bytes of the line, and so is an ESC endMarks
-// may mark above one; Ctrl-Z would end the piece before the line, another
-// CR drop a byte: such a line, or one that goes on in the next block, is
-// left to readTextLine. The words are read whole, two at a time: the bytes
-// past filled are in the buffer too (it has a word more than a block), and
-// never taken. The bytes of the first word before start are made FFh,
-// which is no mark and borrows nothing.
-const char* skipWordByWord(const char* buffer, const char* filled, const char* start,
-                           const LineRules& rules) {
+// line, one of rules.skipped); returns where the first line it leaves
+// begins. The bytes below 1Bh from start on are looked at in turn: a LF or
+// a Ctrl-Z ends the line, any other (a CR, a tab, an ESC endMarks marked
+// above one of them) is a byte of it. The bytes of the first word before
+// start are made FFh, which is no mark and borrows nothing; the words lie
+// on word boundaries of the buffer, and the one with the Ctrl-Z past the
+// bytes read is in it.
+const char* skipWordByWord(const char* buffer, const char* start, const LineRules& rules) {
     const char* at = buffer + ((start - buffer) & -wordSize);
     int before = (int)(start - at);
     Word marks = endMarks(wordAt(at) | (before ? ((Word)1 << 8 * before) - 1 : 0));
     for (;;) {
         while (!marks) {
             at += wordSize;
-            if (at >= filled) return start;
-            Word first = endMarks(wordAt(at)), second = endMarks(wordAt(at + wordSize));
-            if (first) {
-                marks = first;
-            } else {
-                at += wordSize;
-                marks = second;
-            }
+            marks = endMarks(wordAt(at));
         }
         const char* end = at + lowestMark(marks);
         marks &= marks - 1;
-        if (end < start) continue;   // the LF of a CR LF already taken
-        if (end >= filled) return start;
         char c = *end;
-        if (c == '\n' || (c == '\r' && end + 1 < filled && end[1] == '\n')) {
-            // One piece if its bytes (a CR before the LF dropped) and the NUL
-            // fit the caller's buffer.
-            if (end + 1 - start > rules.capacity - 1) return start;
-            start = end + 1 + (c == '\r');
-            if (start == filled || !rules.skipped.has((unsigned char)*start)) return start;
-        } else if (c == '\r' || c == 0x1A) {
-            return start;
+        if (c == 0x1A) return start;
+        if (c == '\n') {
+            if (end - start > rules.capacity - 2) return start;
+            start = end + 1;
+            if (!rules.skipped.has((unsigned char)*start)) return start;
         }
     }
 }
@@ -185,16 +191,11 @@ typedef unsigned long long BlockBits;   // a bit for each byte of a block, the f
 const int blockSize = 64;
 static_assert(port::readBlockSize % blockSize == 0, "a read block is whole blocks");
 
-struct Block {
-    BlockBits lineEnds;   // the LFs and the Ctrl-Zs
-    BlockBits returns;    // the CRs
-};
-
 // Where the processor compares 16 bytes at once (SSE2, which every x86-64
 // has), the scan takes the buffer in blocks of 64 bytes, each turned into
-// a bit for every byte that is a LF or a Ctrl-Z, and one for every CR: a
-// run of comment lines costs a few instructions for each 16 bytes and a few
-// for each line. Elsewhere it goes word by word.
+// a bit for every byte that is a LF or a Ctrl-Z: a run of comment lines
+// costs a few instructions for each 16 bytes and a few for each line.
+// Elsewhere it goes word by word.
 #if defined(__SSE2__)
 const bool byBlocks = true;
 
@@ -205,74 +206,47 @@ Bytes16 bytesAt(const char* at) {
     __builtin_memcpy(&bytes, at, sizeof bytes);
     return bytes;
 }
-// The bits of four comparisons of 16 bytes, in order.
-BlockBits bitsOf(Bytes16 first, Bytes16 second, Bytes16 third, Bytes16 fourth) {
-    unsigned low = (unsigned)__builtin_ia32_pmovmskb128(first) |
-                   (unsigned)__builtin_ia32_pmovmskb128(second) << 16;
-    unsigned high = (unsigned)__builtin_ia32_pmovmskb128(third) |
-                    (unsigned)__builtin_ia32_pmovmskb128(fourth) << 16;
-    return low | (BlockBits)high << 32;
-}
 // LF (0Ah) and Ctrl-Z (1Ah) are the two bytes that are LF without bit 4.
-Bytes16 lineEnds(Bytes16 bytes) { return (Bytes16)((bytes & (char)~0x10) == '\n'); }
-Bytes16 returns(Bytes16 bytes) { return (Bytes16)(bytes == '\r'); }
+__attribute__((always_inline)) inline unsigned lineEnds(const char* at) {
+    return (unsigned)__builtin_ia32_pmovmskb128((Bytes16)((bytesAt(at) & (char)~0x10) == '\n'));
+}
 
-// The block at at, on a 16-byte boundary.
-Block blockAt(const char* at) {
-    Bytes16 a = bytesAt(at), b = bytesAt(at + 16), c = bytesAt(at + 32), d = bytesAt(at + 48);
-    return {bitsOf(lineEnds(a), lineEnds(b), lineEnds(c), lineEnds(d)),
-            bitsOf(returns(a), returns(b), returns(c), returns(d))};
+// The LFs and Ctrl-Zs of the block at at, on a 16-byte boundary.
+__attribute__((always_inline)) inline BlockBits lineEndsOfBlock(const char* at) {
+    unsigned low = lineEnds(at) | lineEnds(at + 16) << 16;
+    unsigned high = lineEnds(at + 32) | lineEnds(at + 48) << 16;
+    return low | (BlockBits)high << 32;
 }
 #else
 const bool byBlocks = false;
-Block blockAt(const char*) { return {0, 0}; }
+BlockBits lineEndsOfBlock(const char*) { return 0; }
 #endif
 
 // The scan of skipWordByWord, block by block, for a caller's buffer larger
-// than a block. In each block the CRs not before a LF or a Ctrl-Z are
-// found first (the first of them is in a line readTextLine would take a
-// byte from); each line ending in a LF before it is taken if it fits the
-// buffer and the next one begins with a byte of skipped. A line with a
-// Ctrl-Z or such a CR in it is left to readTextLine, and so is one that
-// goes on past filled. Of the lines ending in a block only the first can
-// have begun before it and be too long. The blocks lie on 64-byte steps of
-// the buffer (a whole number of them in it), and the bytes of a block
-// before start or past filled are never taken.
+// than a block. The blocks lie on 64-byte steps of the buffer (a whole
+// number of them in it), and the bytes of a block before start are never
+// taken. A block that begins at filled or past it is not read; in one
+// before, the Ctrl-Z at filled ends the scan.
 const char* skipBlockByBlock(const char* buffer, const char* filled, const char* start,
                              const LineRules& rules) {
+    // The furthest place for the LF of the line looked at, which begins
+    // reach bytes before it: the line is kept as last - reach.
+    const QInt reach = rules.capacity - 2;
+    const char* last = start + reach;
     const char* at = buffer + ((start - buffer) & -blockSize);
-    const char* const last = buffer + ((filled - 1 - buffer) & -blockSize);
-    BlockBits taken = ~(BlockBits)0 << (start - at);
-    for (;; at += blockSize, taken = ~(BlockBits)0) {
-        Block block = blockAt(at);
-        if (at == last) taken &= ~(BlockBits)0 >> (blockSize - 1 - (filled - 1 - at));
-        BlockBits ends = block.lineEnds & taken;
-        BlockBits stops = block.returns & taken & ~(ends >> 1);
-        if (stops) {
-            // A CR LF across the step to the next block is none.
-            if (stops == (BlockBits)1 << 63 && at + blockSize < filled && at[blockSize] == '\n') {
-                stops = 0;
-            }
-            ends &= (stops & -stops) - 1;
-        }
+    BlockBits ends = lineEndsOfBlock(at) & ~(BlockBits)0 << (start - at);
+    for (;;) {
         if (ends) {
-            // One piece if its bytes (a CR before the LF dropped) and the
-            // NUL fit the caller's buffer.
-            const char* end = at + (unsigned)__builtin_ctzll(ends);
-            int length = (int)(end + 1 - start);
-            if (length > rules.capacity - 1 && length - (end > start && end[-1] == '\r') > rules.capacity - 1) {
-                return start;
-            }
             do {
-                end = at + (unsigned)__builtin_ctzll(ends);
-                if (*end != '\n') return start;   // a Ctrl-Z
-                start = end + 1;
-                // At filled this is the byte past the block read, in the buffer.
-                if (!rules.skipped.has((unsigned char)*start)) return start;
-                ends &= ends - 1;
-            } while (ends);
+                const char* end = at + __builtin_ctzll(ends);
+                if (end > last || *end != '\n') return last - reach;   // too long, or a Ctrl-Z
+                last = end + 1 + reach;
+                if (!rules.skipped.has((unsigned char)end[1])) return end + 1;
+            } while (ends &= ends - 1);
         }
-        if (stops || at == last) return start;
+        at += blockSize;
+        if (at >= filled) return last - reach;
+        ends = lineEndsOfBlock(at);
     }
 }
 
@@ -281,18 +255,22 @@ const char* skipBlockByBlock(const char* buffer, const char* filled, const char*
 void skipLines(FileHandle file, QInt capacity, const char* firstBytes, int count) {
     if (!file || file->failed) return;
     // A CR first is dropped and makes the next byte the first; Ctrl-Z
-    // first ends the file: such a line is left to readTextLine.
+    // first ends the file: such a line is left to readTextLine (and the
+    // Ctrl-Z put past the bytes read is never the first byte of one taken).
     LineRules rules = {{}, capacity};
     for (int i = 0; i < count; ++i) {
         unsigned char first = (unsigned char)firstBytes[i];
         if (first != '\r' && first != 0x1A) rules.skipped.add(first);
     }
-    const char* const buffer = file->buffer;
-    const char* const filled = buffer + file->filled;
+    char* const buffer = file->buffer;
+    char* const filled = buffer + file->filled;
     const char* start = buffer + file->next;   // the first byte of the line looked at
     if (start == filled || !rules.skipped.has((unsigned char)*start)) return;
+    static_assert(!port::skipByWords || sizeof(OpenFile::buffer) > port::readBlockSize,
+                  "room for the Ctrl-Z past a whole block");
+    *filled = endOfBytes;
     start = byBlocks && capacity > blockSize ? skipBlockByBlock(buffer, filled, start, rules)
-                                             : skipWordByWord(buffer, filled, start, rules);
+                                             : skipWordByWord(buffer, start, rules);
     file->next = (int)(start - buffer);
 }
 
