@@ -266,7 +266,7 @@ void skipLines(FileHandle file, QInt capacity, const char* firstBytes, int count
     char* const filled = buffer + file->filled;
     const char* start = buffer + file->next;   // the first byte of the line looked at
     if (start == filled || !rules.skipped.has((unsigned char)*start)) return;
-    static_assert(!port::skipByWords || sizeof(OpenFile::buffer) > port::readBlockSize,
+    static_assert(!port::skipByWords || sizeof readBuffer > port::readBlockSize,
                   "room for the Ctrl-Z past a whole block");
     *filled = endOfBytes;
     start = byBlocks && capacity > blockSize ? skipBlockByBlock(buffer, filled, start, rules)
