@@ -29,6 +29,14 @@ const long nameCapacity = 1024;
 // As many symlinks as Linux follows in one name (its MAXSYMLINKS).
 const int maxLinks = 40;
 
+// The program file's name where it is not the name the system handed
+// over (a link followed, the system's record), and each link's target as
+// readlink gives it. Static, not on the stack: the name lives as long as
+// the run, and a run whose program file is named without them (started by
+// the file's own name) touches neither, nor the stack below the core's.
+char programFile[nameCapacity];
+char linkTarget[nameCapacity];
+
 // No signal may end the run before its poll is made: a reader that has
 // gone (`quorlix ... | head -1`, a log pipe that closed) raises SIGPIPE, a
 // log that has reached the file size limit (`ulimit -f`) SIGXFSZ. With
@@ -47,8 +55,8 @@ void blockWriteSignals() {
 // execve hands over is one of these, which may be closed by now.
 const char* const descriptorNames = "/dev/fd/";
 
-// The program's file named by started, the name execve was given, in
-// selfPath (nameCapacity bytes); null where that name does not serve. The
+// The program's file named by started, the name execve was given (itself,
+// or in programFile); null where that name does not serve. The
 // kernel found the file by that name from the same current directory, so
 // with its symlinks followed it names the file itself, as the system's
 // record does, at the cost of one readlink on a path where the record
@@ -56,19 +64,20 @@ const char* const descriptorNames = "/dev/fd/";
 // stands there) is taken as the end of the links; any other failure, and a
 // name the core could not take a directory from, leave the choice to the
 // record.
-const char* nameStartedFile(const char* started, char* selfPath) {
+const char* nameStartedFile(const char* started) {
     if (!started || abbreviates(descriptorNames, started)) return nullptr;
-    const char* chosen = followLinks(started, selfPath, nameCapacity);
+    const char* chosen = followLinks(started, programFile, nameCapacity);
     if (!chosen || errno != EINVAL || directoryLength(chosen) >= limits::pathSize) return nullptr;
     return chosen;
 }
 
-// The program's file, named in selfPath (nameCapacity bytes), or argv0.
-const char* nameProgramFile(const char* argv0, const char* started, char* selfPath) {
-    if (const char* chosen = nameStartedFile(started, selfPath)) return chosen;
-    long length = readlink(selfLink, selfPath, nameCapacity);
-    const char* chosen = chooseProgramPath(selfPath, length, nameCapacity, argv0);
-    if (chosen && chosen == argv0) chosen = followLinks(argv0, selfPath, nameCapacity);
+// The program's file, by the name the system handed over, in programFile,
+// or by argv0.
+const char* nameProgramFile(const char* argv0, const char* started) {
+    if (const char* chosen = nameStartedFile(started)) return chosen;
+    long length = readlink(selfLink, programFile, nameCapacity);
+    const char* chosen = chooseProgramPath(programFile, length, nameCapacity, argv0);
+    if (chosen && chosen == argv0) chosen = followLinks(argv0, programFile, nameCapacity);
     return chosen;
 }
 
@@ -84,24 +93,29 @@ const char* chooseProgramPath(char* found, long length, long capacity, const cha
 }
 
 const char* followLinks(const char* name, char* buffer, long capacity) {
-    if (!copyText(buffer, (int)capacity, name)) return nullptr;
+    // The name itself until a link is followed: one that names no symlink
+    // is taken as it stands, with no copy.
+    const char* current = name;
     for (int step = 0; step < maxLinks; ++step) {
-        char target[nameCapacity];
-        long got = readlink(buffer, target, nameCapacity);
-        if (got < 0) return buffer;   // no symlink: the file itself
+        long got = readlink(current, linkTarget, nameCapacity);
+        if (got < 0) {   // no symlink: the file itself
+            return current == name && textLength(name) >= capacity ? nullptr : current;
+        }
         if (got >= nameCapacity) return nullptr;
         // A relative target is read from the link's own directory.
-        long start = target[0] == '/' ? 0 : directoryLength(buffer);
+        long start = linkTarget[0] == '/' ? 0 : directoryLength(current);
         if (start + got >= capacity) return nullptr;
-        for (long i = 0; i < got; ++i) buffer[start + i] = target[i];
+        if (current == name) {
+            for (long i = 0; i < start; ++i) buffer[i] = name[i];
+        }
+        for (long i = 0; i < got; ++i) buffer[start + i] = linkTarget[i];
         buffer[start + got] = '\0';
+        current = buffer;
     }
     return nullptr;   // a loop, which the system would not have started
 }
 
 [[noreturn]] void posixStart(int argc, char** argv, const char* startedName) {
     blockWriteSignals();
-    // The name lives as long as the run, which ends inside.
-    char selfPath[nameCapacity];
-    startRunFromVector(argc, argv, argc > 0 ? nameProgramFile(argv[0], startedName, selfPath) : nullptr);
+    startRunFromVector(argc, argv, argc > 0 ? nameProgramFile(argv[0], startedName) : nullptr);
 }

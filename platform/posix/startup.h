@@ -23,8 +23,9 @@ const char* chooseProgramPath(char* found, long length, long capacity, const cha
 
 // name with its symlinks followed one at a time (readlink), a relative
 // target read from the link's directory, until it names no symlink: the
-// name of the file itself, in buffer (capacity bytes). Null when a name
-// does not fit or the links do not end (a loop).
+// name of the file itself, name where that is no symlink, else in buffer
+// (capacity bytes). Null when a name does not fit or the links do not end
+// (a loop).
 const char* followLinks(const char* name, char* buffer, long capacity);
 
 #endif
