@@ -19,6 +19,10 @@ median of the ratios of the runs of one round (paired). The references:
   benchmark builds for each processor with the compiler and flags of
   quorlix-<processor>; over a configuration of many lines it is the bare
   read loop over the same file;
+- minimal-calls, the same program making the further calls quorlix makes
+  (signals blocked, a readlink of its name, three writes, an fstat and two
+  stats): quorlix against it shows what those calls do not explain (no
+  aim);
 - `binkd -n -P`, the mailer asked to make the same poll;
 - `touch` of the flow file, with the outbound there.
 
@@ -110,8 +114,10 @@ def cache_entry(build, name):
     return None
 
 
-def build_minimal(build, processor, folder):
-    """minimal for processor in folder, or None where its compiler is missing."""
+def build_minimal(build, processor, folder, quorlix_calls=False):
+    """minimal for processor in folder (minimal-calls with quorlix_calls: the
+    same with quorlix's further calls), or None where its compiler is
+    missing."""
     # The compiler as the build found it (its CMake cache entry), else as
     # the table names it; the flags the table's.
     row = TABLE[processor]
@@ -122,9 +128,10 @@ def build_minimal(build, processor, folder):
         return None
     libgcc = subprocess.run([compiler] + flags + ["-print-libgcc-file-name"], capture_output=True,
                             text=True).stdout.strip()
-    program = os.path.join(folder, "minimal-" + processor)
+    program = os.path.join(folder, ("minimal-calls-" if quorlix_calls else "minimal-") + processor)
     layer = os.path.join(ROOT, "platform", "linux", "%s.h" % processor)
-    made = subprocess.run([compiler] + flags + FREESTANDING + ["-I" + ROOT, "-include", layer] + LINK
+    calls = ["-DMINIMAL_WITH_QUORLIX_CALLS"] if quorlix_calls else []
+    made = subprocess.run([compiler] + flags + FREESTANDING + calls + ["-I" + ROOT, "-include", layer] + LINK
                           + ["-o", program, os.path.join(ROOT, "bench", "minimal.cpp")]
                           + ([libgcc] if os.path.exists(libgcc) else []), capture_output=True, text=True)
     if made.returncode != 0:
@@ -151,6 +158,9 @@ def stage(build, folder):
         made = build_minimal(build, processor, folder)
         if made:
             programs["minimal-" + processor] = made
+        made = build_minimal(build, processor, folder, quorlix_calls=True)
+        if made:
+            programs["minimal-calls-" + processor] = made
     emulators = {p: shutil.which(e) for p, e in EMULATORS.items() if shutil.which(e)}
     os.chmod(folder, 0o755)
     for path in programs.values():
@@ -276,10 +286,11 @@ def unix_subjects(place, names, emulator=None, minimal="minimal-x86_64"):
             program = place.programs[name]
             found.append(Subject(name, run + ([program, program] if emulator else [program]) + POLL,
                                  place.out, flow))
-    if minimal in place.programs:
-        program = place.programs[minimal]
-        argv = run + ([program, program] if emulator else [program])
-        found.append(Subject(minimal, argv + [place.config, place.out, flow], place.out, flow))
+    for reference in (minimal, minimal.replace("minimal-", "minimal-calls-")):
+        if reference in place.programs:
+            program = place.programs[reference]
+            argv = run + ([program, program] if emulator else [program])
+            found.append(Subject(reference, argv + [place.config, place.out, flow], place.out, flow))
     if emulator is None:
         true = shutil.which("true")
         found.append(Subject("true", [true], None, None))
@@ -311,7 +322,7 @@ def poll_rows(programs, emulators, samples, who):
                 label = {"quorlix_libc": "quorlix over static glibc"}.get(name, name)
                 for ref in refs if name != "quorlix_libc" else [r for r in refs if r.startswith("minimal")]:
                     ratio = paired(times, name, ref)
-                    aim = verdict(ratio, AIMS["quorlix"]) if name == "quorlix" and ref.startswith("minimal") else ""
+                    aim = verdict(ratio, AIMS["quorlix"]) if name == "quorlix" and ref == "minimal-x86_64" else ""
                     rows.append(("%s, %s, %s" % (label, kind, who), us(times[name]),
                                  "%s: %s" % (ref.replace("-x86_64", ""), us(times[ref])),
                                  ("x%.2f %s" % (ratio, aim)).rstrip()))
@@ -320,11 +331,12 @@ def poll_rows(programs, emulators, samples, who):
                 if len(subjects) < 2:
                     continue
                 times = timed(subjects, place.env, max(samples // 3, 10), existing)
-                name, ref = subjects[0].name, subjects[1].name
-                ratio = paired(times, name, ref)
-                rows.append(("%s under QEMU, %s, %s" % (name, kind, who), us(times[name]),
-                             "%s: %s" % (ref, us(times[ref])),
-                             "x%.2f %s" % (ratio, verdict(ratio, AIMS["cross"]))))
+                name = subjects[0].name
+                for ref in [s.name for s in subjects[1:]]:
+                    ratio = paired(times, name, ref)
+                    aim = verdict(ratio, AIMS["cross"]) if ref == "minimal-" + processor else ""
+                    rows.append(("%s under QEMU, %s, %s" % (name, kind, who), us(times[name]),
+                                 "%s: %s" % (ref, us(times[ref])), ("x%.2f %s" % (ratio, aim)).rstrip()))
     finally:
         place.close()
     return rows
