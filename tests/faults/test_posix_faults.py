@@ -22,7 +22,6 @@ import ctypes
 import os
 import shutil
 import subprocess
-import sys
 import unittest
 from pathlib import Path
 
@@ -401,7 +400,4 @@ class PosixAsRoot(unittest.TestCase):
         self.assertEqual({tuple(owner) for _, *owner in made.values()}, {self.owner})
 
 if __name__ == "__main__":
-    result = unittest.main(verbosity=2, exit=False).result
-    if not result.wasSuccessful():
-        sys.exit(1)
-    sys.exit(77 if result.skipped else 0)
+    built.run_tests()

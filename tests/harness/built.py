@@ -7,6 +7,7 @@ import itertools
 import os
 import pwd
 import shutil
+import sys
 import tempfile
 import unittest
 from pathlib import Path
@@ -17,6 +18,21 @@ from harness.processors import PROCESSORS
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 _numbers = itertools.count(1)
+
+
+# CTest's SKIP_RETURN_CODE of the Python tests: the exit code of a test
+# that could not run (or not all of it) for want of what it needs.
+SKIP = 77
+
+
+def run_tests(argv=None, verbosity=2):
+    """Runs the test script's unittest cases (argv: its command line, by
+    default sys.argv) and ends the process as CTest reads it: 1 where a case
+    failed, SKIP where one was skipped, else 0."""
+    result = unittest.main(argv=argv, verbosity=verbosity, exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    sys.exit(SKIP if result.skipped else 0)
 
 
 def program(variable, default):

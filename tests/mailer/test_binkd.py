@@ -424,7 +424,4 @@ if __name__ == "__main__":
     if not BINKD:
         print("skipped: binkd (Debian package binkd) is missing", file=sys.stderr)
         sys.exit(77)   # CTest's SKIP_RETURN_CODE
-    result = unittest.main(exit=False).result
-    if not result.wasSuccessful():
-        sys.exit(1)
-    sys.exit(77 if result.skipped else 0)   # CTest's SKIP_RETURN_CODE
+    built.run_tests(verbosity=1)

@@ -8,12 +8,10 @@ import os
 import shutil
 import subprocess
 import sys
-import unittest
 
-from harness import texts
+from harness import built, texts
 
 TIMEOUT = 120
-SKIP = 77
 
 
 def run(command, timeout=TIMEOUT, **options):
@@ -70,7 +68,4 @@ def test_main(*options, many=()):
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
     sys.modules["__main__"].ARGS = args
-    result = unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, exit=False).result
-    if not result.wasSuccessful():
-        sys.exit(1)
-    sys.exit(SKIP if result.skipped else 0)
+    built.run_tests(argv=[sys.argv[0]] + rest)

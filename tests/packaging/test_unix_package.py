@@ -37,7 +37,7 @@ ARCHIVE = built.program("QUORLIX_TGZ", "build/quorlix-%s-%s-%s.tar.gz" % (
     texts.VERSION, platform.system().lower(), platform.machine()))
 SOURCE = built.TOP
 TEXTS = built.program("QUORLIX_UNIX_TEXTS", "build/packaging/unix/texts")
-SKIP = 77
+SKIP = built.SKIP
 RUN_TIMEOUT = 30
 
 # The date the release's entries carry.
@@ -295,10 +295,7 @@ def main():
     if os.environ.get("QUORLIX_PROCESSOR") and not os.environ.get("QUORLIX_TGZ"):
         print("skipped: the program was not built (its cross compiler is missing)")
         sys.exit(SKIP)
-    result = unittest.main(verbosity=2, exit=False).result
-    if not result.wasSuccessful():
-        sys.exit(1)
-    sys.exit(SKIP if result.skipped else 0)
+    built.run_tests()
 
 
 if __name__ == "__main__":

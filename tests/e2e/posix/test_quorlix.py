@@ -56,7 +56,6 @@ PROCESSOR = os.environ.get("QUORLIX_PROCESSOR")
 EMULATOR = ()     # the command prefix of the emulator, found by setUpModule
 SCRATCH = None    # made afresh by setUpModule
 RUN_TIMEOUT = 30  # seconds; a run takes about a millisecond, this only bounds a hang
-SKIP = 77         # CTest's SKIP_RETURN_CODE for this test
 
 
 def setUpModule():
@@ -537,10 +536,7 @@ class StaticProgram(Folders):
 
 
 def main():
-    result = unittest.main(verbosity=2, exit=False).result
-    if not result.wasSuccessful():
-        sys.exit(1)
-    sys.exit(SKIP if result.skipped else 0)
+    built.run_tests()
 
 
 if __name__ == "__main__":

@@ -46,7 +46,7 @@ PROGRAM = built.program("QUORLIXW_EXE", "build/QUORLIXW.EXE")
 SCRATCH = None         # made afresh by main
 PREFIX = None          # the Wine prefix's folder, made by main
 WINE = None            # the Wine prefix (harness.wine.Prefix), made by main
-SKIPPED = 77
+SKIPPED = built.SKIP
 STORM_GROUPS = 5       # groups of runs started at once on one node
 STORM_GROUP_RUNS = 30
 
@@ -278,12 +278,9 @@ def main():
     try:
         if not WINE.make():
             sys.exit(1)
-        result = unittest.main(verbosity=2, exit=False).result
+        built.run_tests()
     finally:
         WINE.remove()
-    if not result.wasSuccessful():
-        sys.exit(1)
-    sys.exit(SKIPPED if result.skipped else 0)
 
 
 if __name__ == "__main__":
