@@ -26,7 +26,6 @@ struct OpenFile {
     SysFile system;
     int next;               // next unread byte in the read buffer
     int filled;             // bytes in the read buffer
-    static constexpr char* buffer = readBuffer;
 };
 
 namespace {
@@ -53,7 +52,7 @@ FileHandle claim(SysFile system) {
 int nextByte(OpenFile& file) {
     if (file.failed) return -2;
     if (file.next == file.filled) {
-        int got = sysRead(file.system, file.buffer, port::readBlockSize);
+        int got = sysRead(file.system, readBuffer, port::readBlockSize);
         if (got < 0 || got > port::readBlockSize) {
             file.failed = true;
             return -2;
@@ -62,7 +61,7 @@ int nextByte(OpenFile& file) {
         file.next = 0;
         file.filled = got;
     }
-    return (unsigned char)file.buffer[file.next++];
+    return (unsigned char)readBuffer[file.next++];
 }
 
 // Where the port says so, the reader moves the bytes of a line a machine
@@ -104,7 +103,7 @@ int bytesBeforeMark(Word marks) {
 int moveOrdinaryBytes(OpenFile& file, char* out, int room) {
     int left = file.filled - file.next;
     if (left < room) room = left;
-    const char* next = file.buffer + file.next;
+    const char* next = readBuffer + file.next;
     int moved = 0;
     for (int whole = room & -wordSize; moved != whole; moved += wordSize) {
         Word word;
@@ -262,7 +261,7 @@ void skipLines(FileHandle file, QInt capacity, const char* firstBytes, int count
         unsigned char first = (unsigned char)firstBytes[i];
         if (first != '\r' && first != 0x1A) rules.skipped.add(first);
     }
-    char* const buffer = file->buffer;
+    char* const buffer = readBuffer;
     char* const filled = buffer + file->filled;
     const char* start = buffer + file->next;   // the first byte of the line looked at
     if (start == filled || !rules.skipped.has((unsigned char)*start)) return;
