@@ -220,7 +220,6 @@ struct Actor {
 
 const uid_t nobodyUser = 65534;    // Debian's nobody and nogroup
 const gid_t nobodyGroup = 65534;
-const int maxLinks = 40;           // as many as Linux follows in one name
 const int wayCapacity = 1024;      // far more than a configured path (253)
 
 bool othersMayWrite(const struct stat& info) {
@@ -291,7 +290,7 @@ Actor outboundActor(const char* base) {
         if (S_ISLNK(info.st_mode)) {
             chosen = chosen || info.st_uid != 0;
             long got = readlink(at, target, wayCapacity);
-            if (++links > maxLinks || got < 0 || got >= wayCapacity) return noUser;
+            if (++links > maxSymlinks || got < 0 || got >= wayCapacity) return noUser;
             target[got] = '\0';
             // The link's target, then what followed the link.
             if (!appendText(target, wayCapacity, "/") || !appendText(target, wayCapacity, way + end))

@@ -24,4 +24,9 @@
 
 #endif
 
+// As many symlinks as Linux follows in one name (its MAXSYMLINKS): the most
+// the start-up follows to the program's file, and a run as root on its way
+// to the outbound.
+constexpr int maxSymlinks = 40;
+
 #endif

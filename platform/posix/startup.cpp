@@ -26,9 +26,6 @@ const char* const selfLink = "/proc/self/exe";
 // still shows whole, and is then refused as too long.
 const long nameCapacity = 1024;
 
-// As many symlinks as Linux follows in one name (its MAXSYMLINKS).
-const int maxLinks = 40;
-
 // The program file's name where it is not the name the system handed
 // over (a link followed, the system's record), and each link's target as
 // readlink gives it. Static, not on the stack: the name lives as long as
@@ -96,7 +93,7 @@ const char* followLinks(const char* name, char* buffer, long capacity) {
     // The name itself until a link is followed: one that names no symlink
     // is taken as it stands, with no copy.
     const char* current = name;
-    for (int step = 0; step < maxLinks; ++step) {
+    for (int step = 0; step < maxSymlinks; ++step) {
         long got = readlink(current, linkTarget, nameCapacity);
         if (got < 0) {   // no symlink: the file itself
             return current == name && textLength(name) >= capacity ? nullptr : current;
