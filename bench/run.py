@@ -245,13 +245,23 @@ def spawned(argv, env, null):
     return time.perf_counter() - started, os.waitstatus_to_exitcode(status)
 
 
+def in_turn(subjects, turn):
+    """subjects in the order of round turn: each round begins one further on, so
+    that every subject runs in every place of the rotation (after each of
+    the others) equally often. A run straight after another program costs
+    more the more that program left the caches cold; in a fixed order that
+    would fall on the same subject every round."""
+    start = turn % len(subjects)
+    return subjects[start:] + subjects[:start]
+
+
 def timed(subjects, env, samples, existing=False):
     """{name: [seconds]}: every subject once per round, in turn."""
     times = {s.name: [] for s in subjects}
     null = os.open(os.devnull, os.O_RDWR)
     try:
-        for _ in range(samples):
-            for s in subjects:
+        for turn in range(samples):
+            for s in in_turn(subjects, turn):
                 s.prepare(existing)
                 elapsed, code = spawned(s.argv, env, null)
                 if code not in s.codes:
@@ -359,8 +369,8 @@ def comment_rows(programs, samples, who):
         try:
             for s, _ in subjects:
                 times[s.name] = []
-            for _ in range(samples):
-                for s, place in subjects:
+            for turn in range(samples):
+                for s, place in in_turn(subjects, turn):
                     s.prepare(False)
                     elapsed, code = spawned(s.argv, place.env, null)
                     if code != 0:
@@ -409,8 +419,8 @@ def point_rows(programs, samples):
         times = {s.name: [] for s in subjects}
         null = os.open(os.devnull, os.O_RDWR)
         try:
-            for _ in range(samples):
-                for s, place in zip(subjects, places.values()):
+            for turn in range(samples):
+                for s, place in in_turn(list(zip(subjects, places.values())), turn):
                     if os.path.exists(s.flow):
                         os.unlink(s.flow)
                     elapsed, code = spawned(s.argv, place.env, null)
