@@ -10,15 +10,25 @@
 
 namespace {
 
-using limits::keywordSize;
-
-// The upper-cased word, or false when it does not fit the keyword buffer
-// (such a word matches no keyword).
-bool takeKeyword(char* keyword, const char* word) {
-    if (!copyText(keyword, keywordSize, word)) return false;
-    upperCase(keyword);
-    return true;
+// True when word, its small letters read as capitals, abbreviates keyword
+// (written in capitals); a word longer than the keyword abbreviates none.
+bool abbreviatesKeyword(const char* word, const char* keyword) {
+    for (int i = 0;; ++i) {
+        char c = word[i];
+        if (!c) return true;
+        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+        if (c != keyword[i]) return false;
+    }
 }
+
+// The flavour words, in the order they are tried: an empty word
+// abbreviates them all and is CRASH.
+struct FlavourWord {
+    const char* word;
+    Flavour flavour;
+};
+const FlavourWord flavourWords[] = {
+    {"CRASH", Crash}, {"HOLD", Hold}, {"DIRECT", Direct}, {"NORMAL", Normal}};
 
 void parseAddressOrDie(const char* text, NodeAddress* address) {
     if (!parseNodeAddress(text, address)) {
@@ -33,28 +43,21 @@ void parseAddressOrDie(const char* text, NodeAddress* address) {
 // illegal address ends the run with 98.
 PollRequest parseCommandLine(char** argv) {
     PollRequest request = {};
-    char keyword[keywordSize];
-    if (!takeKeyword(keyword, argv[1]) || !abbreviates(keyword, "POLL")) {
+    if (!abbreviatesKeyword(argv[1], "POLL")) {
         request.command = Invalid;
         return request;
     }
     request.command = Poll;
 
-    const char* addressWord = argv[3];
-    if (!takeKeyword(keyword, argv[2])) {
-        request.flavour = Normal;
-        addressWord = argv[2];
-    } else if (abbreviates(keyword, "CRASH")) {
-        request.flavour = Crash;
-    } else if (abbreviates(keyword, "HOLD")) {
-        request.flavour = Hold;
-    } else if (abbreviates(keyword, "DIRECT")) {
-        request.flavour = Direct;
-    } else if (abbreviates(keyword, "NORMAL")) {
-        request.flavour = Normal;
-    } else {
-        request.flavour = Normal;   // no flavour word: it is the address
-        addressWord = argv[2];
+    // No flavour word: it is the address.
+    request.flavour = Normal;
+    const char* addressWord = argv[2];
+    for (const FlavourWord& f : flavourWords) {
+        if (abbreviatesKeyword(argv[2], f.word)) {
+            request.flavour = f.flavour;
+            addressWord = argv[3];
+            break;
+        }
     }
     parseAddressOrDie(addressWord, &request.address);
     return request;
