@@ -117,19 +117,24 @@ void formatInto(Sink& sink, const char* format, const FormatValue* values) {
     if (!sink.console) *sink.buffer = '\0';
 }
 
+// The console text being built. Static, not on the stack: a run writes
+// one text at a time, and the buffer then lies with the other small data,
+// on a page the run touches anyway, where on the stack it would take the
+// run's deepest calls (a message with a path, from the poll file's code)
+// onto a further page now and then.
+char consoleText[limits::consoleTextSize];
+
 // Each inlined into both ways in: a program links only one way of each,
 // and so carries one copy.
 inline __attribute__((always_inline)) void writeText(Console kind, const char* text) {
-    char buffer[limits::consoleTextSize];
-    Sink sink = {buffer, limits::consoleTextSize, buffer, kind};
+    Sink sink = {consoleText, limits::consoleTextSize, consoleText, kind};
     putRun(sink, text, '\0');
     flush(sink);
 }
 
 inline __attribute__((always_inline)) void printInto(Console kind, const char* format,
                                                     const FormatValue* values) {
-    char buffer[limits::consoleTextSize];
-    Sink sink = {buffer, limits::consoleTextSize, buffer, kind};
+    Sink sink = {consoleText, limits::consoleTextSize, consoleText, kind};
     formatInto(sink, format, values);
     flush(sink);
 }
