@@ -72,16 +72,6 @@ void printFlavourLine(const PollRequest& request) {
     printConsole(Console::report, formats[request.flavour & 3], a.zone, a.net, a.node, a.point, a.domain);
 }
 
-// The directory part of the program's path, up to and including its last
-// separator, or empty. False when it does not fit in pathSize bytes.
-bool takeProgramDir(char* programDir, const char* programPath) {
-    int end = directoryLength(programPath);
-    if (end >= pathSize) return false;
-    for (int i = 0; i < end; ++i) programDir[i] = programPath[i];
-    programDir[end] = '\0';
-    return true;
-}
-
 // GNU's two questions where the port answers them (port::helpAndVersion),
 // each as the first and only argument: the answer on the report console,
 // exit code 0. Every other command line is a run.
@@ -107,12 +97,6 @@ int quorlixMain(int argc, char** argv) {
         writeConsole(Console::failure, MSG_USAGE);
         exitProgram(exitBadCommandLine);
     }
-    char programDir[pathSize];
-    // A directory that does not fit cannot be named, and the configuration
-    // must never be taken from anywhere else: readConfiguration then fails.
-    // So does a program whose startup could not name its own file (null).
-    bool dirFits = argv[0] && takeProgramDir(programDir, argv[0]);
-
     const PollRequest request = parseCommandLine(argv);
     if (request.command == Invalid) {
         writeConsole(Console::failure, MSG_USAGE);
@@ -123,7 +107,15 @@ int quorlixMain(int argc, char** argv) {
     // Static: the table is larger than the DOS stack can spare. Each run
     // sets its count and every entry it uses.
     static DomainTable table;
-    readConfiguration(dirFits ? programDir : nullptr, &table);
+    // The configuration lies in the directory part of the program's path,
+    // up to and including its last separator, or in the current directory.
+    // A directory that does not fit cannot be named, and the configuration
+    // must never be taken from anywhere else: readConfigurationIn then
+    // fails. So does a program whose startup could not name its own file
+    // (null).
+    const char* programPath = argv[0];
+    int directoryEnd = programPath ? directoryLength(programPath) : 0;
+    readConfigurationIn(programPath, directoryEnd, &table);
     const SelectedOutbound outbound = selectOutbound(table, request.address);
     // Only where the port has it: the others have no such operation.
     if constexpr (port::filesHaveOwners) enterOutbound(outbound.outboundBase);
