@@ -43,26 +43,19 @@ void flush(Sink& sink) {
 // formatText leaves out what does not fit. Where the port says so, an LF
 // that follows a CR in the buffer takes the CR's place.
 const char* putRun(Sink& sink, const char* text, char stop) {
-    char* const start = sink.console;
-    char* out = sink.buffer;
-    QInt room = sink.room;
     for (char c; (c = *text) != '\0' && c != stop; ++text) {
-        if (port::lineFeedOnly && start && c == '\n' && out > start && out[-1] == '\r') {
-            out[-1] = '\n';   // CR LF goes out as LF
+        if (port::lineFeedOnly && sink.console && c == '\n' && sink.buffer > sink.console &&
+            sink.buffer[-1] == '\r') {
+            sink.buffer[-1] = '\n';   // CR LF goes out as LF
             continue;
         }
-        if (room <= 1) {
-            if (!start) continue;
-            sink.buffer = out;
+        if (sink.room <= 1) {
+            if (!sink.console) continue;
             flush(sink);
-            out = sink.buffer;
-            room = sink.room;
         }
-        *out++ = c;
-        --room;
+        *sink.buffer++ = c;
+        --sink.room;
     }
-    sink.buffer = out;
-    sink.room = room;
     return text;
 }
 
