@@ -7,13 +7,12 @@ int textLength(const char* text) {
 }
 
 int appendAt(char* target, int used, int size, const char* source) {
-    for (int n = used;; ++n) {
-        if (n >= size) {
-            target[used] = '\0';
-            return -1;
-        }
-        if (!(target[n] = *source++)) return n;
+    for (int n = used; n < size; ++n) {
+        target[n] = source[n - used];
+        if (!target[n]) return n;
     }
+    target[used] = '\0';
+    return -1;
 }
 
 bool copyText(char* target, int size, const char* source) {
