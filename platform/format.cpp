@@ -60,9 +60,9 @@ const char* putRun(Sink& sink, const char* text, char stop) {
 }
 
 // The digits of value in base, at least minDigits of them (zeros in
-// front), written to end just before its last byte, which takes the NUL;
-// returns where they begin. Room for 11 bytes before end: a sign and ten
-// digits.
+// front), written backwards from end, where the NUL goes; returns where
+// they begin. The caller leaves room for 11 bytes before end: a sign and
+// ten digits.
 char* digitsOf(char* end, QUInt value, int base, int minDigits) {
     char* p = end;
     *p = '\0';
