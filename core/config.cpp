@@ -74,7 +74,11 @@ void readConfiguration(const char* programDir, DomainTable* table) {
     readConfigurationIn(programDir, programDir ? textLength(programDir) : 0, table);
 }
 
-void readConfigurationIn(const char* directory, int directoryLength, DomainTable* table) {
+// Never inlined into the run: its buffers (the piece, the reader's) then
+// leave the stack before the poll file's code takes it, which keeps a run
+// off one more stack page more often.
+__attribute__((noinline)) void readConfigurationIn(const char* directory, int directoryLength,
+                                                   DomainTable* table) {
     FileHandle file = openConfigFile(directory, directoryLength, port::configName);
     if (!file && port::otherConfigName) {
         file = openConfigFile(directory, directoryLength, port::otherConfigName);
