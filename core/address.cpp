@@ -4,8 +4,6 @@
 
 namespace {
 
-const int workingSize = limits::addressCopySize;
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Decimal with optional sign after white space; cannot fail (no digits: 0)
@@ -30,21 +28,20 @@ int parseNodeAddress(const char* text, NodeAddress* address) {
     }
     // A longer text is refused rather than cut: a cut address could name
     // another node or another network's domain.
-    char copy[workingSize];
-    if (!copyText(copy, workingSize, text)) return 0;
+    if (textLength(text) >= limits::addressTextSize) return 0;
 
-    const char* netText = copy;
-    if (const char* colon = findChar(copy, ':')) {
-        address->zone = toNumber(copy);
+    const char* netText = text;
+    if (const char* colon = findChar(text, ':')) {
+        address->zone = toNumber(text);
         netText = colon + 1;
     }
     if (!*netText) return 0;
-    const char* slash = findChar(copy, '/');
+    const char* slash = findChar(text, '/');
     if (!slash) return 0;
     address->net = toNumber(netText);
 
     const char* nodeText = slash + 1;
-    if (!*nodeText || copy[0] == '.') return 0;
+    if (!*nodeText || text[0] == '.') return 0;
     address->node = toNumber(nodeText);
 
     const char* p = nodeText;
@@ -53,7 +50,7 @@ int parseNodeAddress(const char* text, NodeAddress* address) {
     if (*p == '.' && p[1]) address->point = toNumber(p + 1);
 
     address->domain[0] = '\0';
-    const char* at = findChar(copy, '@');
+    const char* at = findChar(text, '@');
     // A domain too long for its field is refused for the same reason.
     if (at && at[1] && !copyText(address->domain, domainSize, at + 1)) return 0;
     return 1;

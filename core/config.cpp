@@ -49,12 +49,14 @@ QInt takeZone(const char* p) {
     exitProgram(exitNoConfig);
 }
 
-// The file of that name in the program's directory, or no file; a
-// directory too long to name it gives no file, never one from elsewhere.
-FileHandle openConfigFile(const char* programDir, const char* name) {
+// The file of that name in the directory of directoryLength bytes at the
+// start of directory, or no file; a directory too long to name it gives
+// no file, never one from elsewhere.
+FileHandle openConfigFile(const char* directory, int directoryLength, const char* name) {
     char path[pathSize];
-    if (!programDir || !copyText(path, pathSize, programDir) || !appendText(path, pathSize, name))
-        return nullptr;
+    if (!directory || directoryLength >= pathSize) return nullptr;
+    for (int i = 0; i < directoryLength; ++i) path[i] = directory[i];
+    if (appendAt(path, directoryLength, pathSize, name) < 0) return nullptr;
     return openTextFile(path);
 }
 
@@ -69,8 +71,18 @@ const DomainEntry* findDomain(const DomainTable& table, const char* domain) {
 }  // namespace
 
 void readConfiguration(const char* programDir, DomainTable* table) {
-    FileHandle file = openConfigFile(programDir, port::configName);
-    if (!file && port::otherConfigName) file = openConfigFile(programDir, port::otherConfigName);
+    readConfigurationIn(programDir, programDir ? textLength(programDir) : 0, table);
+}
+
+// Never inlined into the run: its buffers (the piece, the reader's) then
+// leave the stack before the poll file's code takes it, which keeps a run
+// off one more stack page more often.
+__attribute__((noinline)) void readConfigurationIn(const char* directory, int directoryLength,
+                                                   DomainTable* table) {
+    FileHandle file = openConfigFile(directory, directoryLength, port::configName);
+    if (!file && port::otherConfigName) {
+        file = openConfigFile(directory, directoryLength, port::otherConfigName);
+    }
     if (!file) configUnreadable();
 
     table->entryCount = 0;

@@ -10,6 +10,10 @@
 // file beside the program cannot be named, and the run ends as for a
 // missing file. Ends the run with 1 when the file cannot be opened.
 void readConfiguration(const char* programDir, DomainTable* table);
+// The same, for the directory of the first directoryLength bytes of
+// directory (the program's path, of which the run takes the directory
+// where it stands; null as programDir is).
+void readConfigurationIn(const char* directory, int directoryLength, DomainTable* table);
 // The outbound base for address, taken from table, or ends the run with 97.
 // A domain selects the first entry it abbreviates, or none (97); a zone
 // without a domain the first entry whose default zone it is, else the first

@@ -10,15 +10,25 @@
 
 namespace {
 
-using limits::keywordSize;
-
-// The upper-cased word, or false when it does not fit the keyword buffer
-// (such a word matches no keyword).
-bool takeKeyword(char* keyword, const char* word) {
-    if (!copyText(keyword, keywordSize, word)) return false;
-    upperCase(keyword);
-    return true;
+// True when word, its small letters read as capitals, abbreviates keyword
+// (written in capitals); a word longer than the keyword abbreviates none.
+bool abbreviatesKeyword(const char* word, const char* keyword) {
+    for (int i = 0;; ++i) {
+        char c = word[i];
+        if (!c) return true;
+        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+        if (c != keyword[i]) return false;
+    }
 }
+
+// The flavour words, in the order they are tried: an empty word
+// abbreviates them all and is CRASH.
+struct FlavourWord {
+    const char* word;
+    Flavour flavour;
+};
+const FlavourWord flavourWords[] = {
+    {"CRASH", Crash}, {"HOLD", Hold}, {"DIRECT", Direct}, {"NORMAL", Normal}};
 
 void parseAddressOrDie(const char* text, NodeAddress* address) {
     if (!parseNodeAddress(text, address)) {
@@ -33,28 +43,21 @@ void parseAddressOrDie(const char* text, NodeAddress* address) {
 // illegal address ends the run with 98.
 PollRequest parseCommandLine(char** argv) {
     PollRequest request = {};
-    char keyword[keywordSize];
-    if (!takeKeyword(keyword, argv[1]) || !abbreviates(keyword, "POLL")) {
+    if (!abbreviatesKeyword(argv[1], "POLL")) {
         request.command = Invalid;
         return request;
     }
     request.command = Poll;
 
-    const char* addressWord = argv[3];
-    if (!takeKeyword(keyword, argv[2])) {
-        request.flavour = Normal;
-        addressWord = argv[2];
-    } else if (abbreviates(keyword, "CRASH")) {
-        request.flavour = Crash;
-    } else if (abbreviates(keyword, "HOLD")) {
-        request.flavour = Hold;
-    } else if (abbreviates(keyword, "DIRECT")) {
-        request.flavour = Direct;
-    } else if (abbreviates(keyword, "NORMAL")) {
-        request.flavour = Normal;
-    } else {
-        request.flavour = Normal;   // no flavour word: it is the address
-        addressWord = argv[2];
+    // No flavour word: it is the address.
+    request.flavour = Normal;
+    const char* addressWord = argv[2];
+    for (const FlavourWord& f : flavourWords) {
+        if (abbreviatesKeyword(argv[2], f.word)) {
+            request.flavour = f.flavour;
+            addressWord = argv[3];
+            break;
+        }
     }
     parseAddressOrDie(addressWord, &request.address);
     return request;
@@ -67,16 +70,6 @@ void printFlavourLine(const PollRequest& request) {
                   "one status format for each Flavour");
     const NodeAddress& a = request.address;
     printConsole(Console::report, formats[request.flavour & 3], a.zone, a.net, a.node, a.point, a.domain);
-}
-
-// The directory part of the program's path, up to and including its last
-// separator, or empty. False when it does not fit in pathSize bytes.
-bool takeProgramDir(char* programDir, const char* programPath) {
-    int end = directoryLength(programPath);
-    if (end >= pathSize) return false;
-    for (int i = 0; i < end; ++i) programDir[i] = programPath[i];
-    programDir[end] = '\0';
-    return true;
 }
 
 // GNU's two questions where the port answers them (port::helpAndVersion),
@@ -104,12 +97,6 @@ int quorlixMain(int argc, char** argv) {
         writeConsole(Console::failure, MSG_USAGE);
         exitProgram(exitBadCommandLine);
     }
-    char programDir[pathSize];
-    // A directory that does not fit cannot be named, and the configuration
-    // must never be taken from anywhere else: readConfiguration then fails.
-    // So does a program whose startup could not name its own file (null).
-    bool dirFits = argv[0] && takeProgramDir(programDir, argv[0]);
-
     const PollRequest request = parseCommandLine(argv);
     if (request.command == Invalid) {
         writeConsole(Console::failure, MSG_USAGE);
@@ -120,7 +107,15 @@ int quorlixMain(int argc, char** argv) {
     // Static: the table is larger than the DOS stack can spare. Each run
     // sets its count and every entry it uses.
     static DomainTable table;
-    readConfiguration(dirFits ? programDir : nullptr, &table);
+    // The configuration lies in the directory part of the program's path,
+    // up to and including its last separator, or in the current directory.
+    // A directory that does not fit cannot be named, and the configuration
+    // must never be taken from anywhere else: readConfigurationIn then
+    // fails. So does a program whose startup could not name its own file
+    // (null).
+    const char* programPath = argv[0];
+    int directoryEnd = programPath ? directoryLength(programPath) : 0;
+    readConfigurationIn(programPath, directoryEnd, &table);
     const SelectedOutbound outbound = selectOutbound(table, request.address);
     // Only where the port has it: the others have no such operation.
     if constexpr (port::filesHaveOwners) enterOutbound(outbound.outboundBase);

@@ -10,12 +10,9 @@ namespace limits {
 
 // Every path the core builds or reads: DOS's and OS/2's 253 characters.
 constexpr int pathSize = 254;
-// A command-line keyword is compared in a copy of this size; no keyword has
-// more than 6 characters, and a longer word matches none.
-constexpr int keywordSize = 80;
-// The address parser works on a copy of at most 99 characters after the
-// leading blanks; a longer address is refused, never cut.
-constexpr int addressCopySize = 100;
+// An address of at most 99 characters after the leading blanks is parsed;
+// a longer one is refused, never cut.
+constexpr int addressTextSize = 100;
 // A domain: at most 8 characters, in the address and in the table.
 constexpr int domainSize = 9;
 // The configuration file is read in pieces of at most 249 characters.

@@ -20,15 +20,21 @@ const char separator[2] = {port::separator, '\0'};
     exitProgram(exitNoPollFile);
 }
 
-// A piece that would take the path past 253 characters is not appended: the
-// run ends, reporting the path as built so far.
-void appendDirectoryPiece(char* path, const char* piece) {
-    if (!appendText(path, pathSize, piece)) noDirectory(path);
+// Each appends piece to path, whose text is length bytes long, and returns
+// the new length. A piece that would take the path past 253 characters is
+// not appended: the run ends, reporting the path as built so far.
+int appendDirectoryPiece(char* path, int length, const char* piece) {
+    length = appendAt(path, length, pathSize, piece);
+    if (length < 0) noDirectory(path);
+    return length;
 }
 
-void appendFilePiece(char* path, const char* piece) {
-    if (!appendText(path, pathSize, piece)) noPollFile(path);
+int appendFilePiece(char* path, int length, const char* piece) {
+    length = appendAt(path, length, pathSize, piece);
+    if (length < 0) noPollFile(path);
+    return length;
 }
+
 // Where the names of the outbound directory and the point directory end in
 // the path, outermost first, and how often the run made them again.
 struct Directories {
@@ -90,8 +96,8 @@ void createPollFile(const PollRequest& request, const SelectedOutbound& outbound
     char path[pathSize];
     char piece[pieceSize];
 
-    copyText(path, pathSize, outbound.outboundBase);
-    int length = textLength(path);
+    // A base read from the configuration always fits.
+    int length = appendAt(path, 0, pathSize, outbound.outboundBase);
     int stem = length;
     while (stem > 0 && isSeparator(path[stem - 1])) {
         path[--stem] = '\0';
@@ -102,34 +108,33 @@ void createPollFile(const PollRequest& request, const SelectedOutbound& outbound
     // lies in the root itself.
     bool bare = stem == 0 || (port::drives && stem == 2 && path[1] == ':');
 
+    int end = stem;
     if (!outbound.zoneInBase) {
         formatText(piece, pieceSize, ".%03x", address.zone);
-        appendDirectoryPiece(path, piece);
+        end = appendDirectoryPiece(path, end, piece);
         if (port::shortNames && !isShortName(path)) noDirectory(path);
     }
     if (bare && !(outbound.zoneInBase && stem < length)) noDirectory(path);
 
     Directories made;
-    made.ends[0] = textLength(path);
+    made.ends[0] = end;
     made.count = 1;
     made.remakes = 0;
     makeDirectories(path, made, 0);
 
     if (address.point != 0) {
-        appendDirectoryPiece(path, separator);
+        end = appendDirectoryPiece(path, end, separator);
         formatText(piece, pieceSize, "%04x%04x%s", address.net, address.node, port::pointSuffix);
-        appendDirectoryPiece(path, piece);
-        made.ends[made.count++] = textLength(path);
+        end = appendDirectoryPiece(path, end, piece);
+        made.ends[made.count++] = end;
         makeDirectories(path, made, 1);
         formatText(piece, pieceSize, "0000%04x.", address.point);
     } else {
         formatText(piece, pieceSize, "%04x%04x.", address.net, address.node);
     }
     const char flavourLetter[2] = {port::flavourLetters[request.flavour & 3], '\0'};
-    appendFilePiece(path, separator);
-    appendFilePiece(path, piece);
-    appendFilePiece(path, flavourLetter);
-    appendFilePiece(path, port::flowSuffix);
+    const char* const fileName[] = {separator, piece, flavourLetter, port::flowSuffix};
+    for (const char* part : fileName) end = appendFilePiece(path, end, part);
 
     // The create comes before any test: it fails on any entry of that
     // name, which nothing here ever replaces. Only then the test tells a

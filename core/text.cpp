@@ -6,16 +6,21 @@ int textLength(const char* text) {
     return n;
 }
 
+int appendAt(char* target, int used, int size, const char* source) {
+    for (int n = used; n < size; ++n) {
+        target[n] = source[n - used];
+        if (!target[n]) return n;
+    }
+    target[used] = '\0';
+    return -1;
+}
+
 bool copyText(char* target, int size, const char* source) {
-    int n = textLength(source);
-    if (n >= size) return false;
-    for (int i = 0; i <= n; ++i) target[i] = source[i];
-    return true;
+    return appendAt(target, 0, size, source) >= 0;
 }
 
 bool appendText(char* target, int size, const char* source) {
-    int used = textLength(target);
-    return copyText(target + used, size - used, source);
+    return appendAt(target, textLength(target), size, source) >= 0;
 }
 
 void upperCase(char* text) {

@@ -6,11 +6,15 @@
 
 int textLength(const char* text);
 // Copies source with its NUL into target if it fits in size bytes; returns
-// false (target untouched) when it does not.
+// false, leaving an empty text in target, when it does not.
 bool copyText(char* target, int size, const char* source);
 // Appends source to the text in target (size bytes in all) if the result
-// fits; returns false (target untouched) when it does not.
+// fits; returns false, the text in target as it was, when it does not.
 bool appendText(char* target, int size, const char* source);
+// As appendText, for a text whose length, used, the caller knows: returns
+// the new length, or -1 when the result does not fit (the text in target
+// as it was). Either way the bytes past the text may have been written.
+int appendAt(char* target, int used, int size, const char* source);
 // a..z to A..Z; every other byte stays.
 void upperCase(char* text);
 // True when word is a prefix of keyword (bytes compared as unsigned).

@@ -36,36 +36,51 @@ void flush(Sink& sink) {
     sink.room = limits::consoleTextSize;
 }
 
-void put(Sink& sink, char c) {
-    if (sink.console && port::lineFeedOnly && c == '\n' && sink.buffer > sink.console &&
-        sink.buffer[-1] == '\r') {
-        sink.buffer[-1] = '\n';   // CR LF goes out as LF
-        return;
-    }
-    if (sink.room <= 1 && sink.console) flush(sink);
-    if (sink.room > 1) {
+// Copies text into the sink up to its NUL or the byte stop, whichever comes
+// first, and returns where it stopped: the literal runs of a format and
+// every text put in go through this one loop, a run at a time. On the
+// console a full buffer goes out and the text goes on in an empty one;
+// formatText leaves out what does not fit. Where the port says so, an LF
+// that follows a CR in the buffer takes the CR's place.
+const char* putRun(Sink& sink, const char* text, char stop) {
+    for (char c; (c = *text) != '\0' && c != stop; ++text) {
+        if (port::lineFeedOnly && sink.console && c == '\n' && sink.buffer > sink.console &&
+            sink.buffer[-1] == '\r') {
+            sink.buffer[-1] = '\n';   // CR LF goes out as LF
+            continue;
+        }
+        if (sink.room <= 1) {
+            if (!sink.console) continue;
+            flush(sink);
+        }
         *sink.buffer++ = c;
         --sink.room;
     }
+    return text;
 }
 
-void putUnsigned(Sink& sink, QUInt value, int base, int minDigits) {
-    char digits[12];
-    int n = 0;
+// The digits of value in base, at least minDigits of them (zeros in
+// front), written backwards from end, where the NUL goes; returns where
+// they begin. The caller leaves room for 11 bytes before end: a sign and
+// ten digits.
+char* digitsOf(char* end, QUInt value, int base, int minDigits) {
+    char* p = end;
+    *p = '\0';
     do {
-        digits[n++] = "0123456789abcdef"[value % base];
+        *--p = "0123456789abcdef"[value % base];
         value = (QUInt)(value / base);
+        --minDigits;
     } while (value != 0);
-    while (n < minDigits) digits[n++] = '0';
-    while (n > 0) put(sink, digits[--n]);
+    for (; minDigits > 0; --minDigits) *--p = '0';
+    return p;
 }
 
-void formatInto(Sink& sink, const char* format, __builtin_va_list args) {
-    for (const char* p = format; *p; ++p) {
-        if (*p != '%') {
-            put(sink, *p);
-            continue;
-        }
+void formatInto(Sink& sink, const char* format, const FormatValue* values) {
+    char number[12];
+    char* const numberEnd = number + sizeof number - 1;
+    for (const char* p = format;;) {
+        p = putRun(sink, p, '%');
+        if (!*p) break;
         // %s, %d, %x, optionally with a zero-padded width: %03x, %04x.
         const char* conversion = p + 1;
         int minDigits = 0;
@@ -73,42 +88,47 @@ void formatInto(Sink& sink, const char* format, __builtin_va_list args) {
             minDigits = conversion[1] - '0';
             conversion += 2;
         }
+        const char* text;
         if (*conversion == 's') {
-            const char* text = __builtin_va_arg(args, const char*);
-            while (text && *text) put(sink, *text++);
-        } else if (*conversion == 'd') {
-            QInt value = (QInt)__builtin_va_arg(args, int);
+            text = (values++)->text;
+        } else if (*conversion == 'd' || *conversion == 'x') {
+            QInt value = (values++)->number;
+            bool decimal = *conversion == 'd';
+            bool negative = decimal && value < 0;
             QUInt magnitude = (QUInt)value;
-            if (value < 0) {
-                put(sink, '-');
-                magnitude = (QUInt)(0u - magnitude);
-            }
-            putUnsigned(sink, magnitude, 10, minDigits);
-        } else if (*conversion == 'x') {
-            putUnsigned(sink, (QUInt)__builtin_va_arg(args, int), 16, minDigits);
+            if (negative) magnitude = (QUInt)(0u - magnitude);
+            char* digits = digitsOf(numberEnd, magnitude, decimal ? 10 : 16, minDigits);
+            if (negative) *--digits = '-';
+            text = digits;
         } else {
-            put(sink, '%');   // not a conversion of ours: copied as it stands
-            continue;
+            text = "%";   // not a conversion of ours: copied as it stands
+            conversion = p;
         }
-        p = conversion;
+        if (text) putRun(sink, text, '\0');
+        p = conversion + 1;
     }
     if (!sink.console) *sink.buffer = '\0';
 }
 
+// The console text being built. Static, not on the stack: a run writes
+// one text at a time, and the buffer then lies with the other small data,
+// on a page the run touches anyway, where on the stack it would take the
+// run's deepest calls (a message with a path, from the poll file's code)
+// onto a further page now and then.
+char consoleText[limits::consoleTextSize];
+
 // Each inlined into both ways in: a program links only one way of each,
 // and so carries one copy.
 inline __attribute__((always_inline)) void writeText(Console kind, const char* text) {
-    char buffer[limits::consoleTextSize];
-    Sink sink = {buffer, limits::consoleTextSize, buffer, kind};
-    while (*text) put(sink, *text++);
+    Sink sink = {consoleText, limits::consoleTextSize, consoleText, kind};
+    putRun(sink, text, '\0');
     flush(sink);
 }
 
 inline __attribute__((always_inline)) void printInto(Console kind, const char* format,
-                                                    __builtin_va_list args) {
-    char buffer[limits::consoleTextSize];
-    Sink sink = {buffer, limits::consoleTextSize, buffer, kind};
-    formatInto(sink, format, args);
+                                                    const FormatValue* values) {
+    Sink sink = {consoleText, limits::consoleTextSize, consoleText, kind};
+    formatInto(sink, format, values);
     flush(sink);
 }
 
@@ -122,25 +142,16 @@ void writeConsoleText(const char* text) {
     writeText(Console::report, text);
 }
 
-void printConsoleAs(Console kind, const char* format, ...) {
-    __builtin_va_list args;
-    __builtin_va_start(args, format);
-    printInto(kind, format, args);
-    __builtin_va_end(args);
+void printConsoleAs(Console kind, const char* format, const FormatValue* values) {
+    printInto(kind, format, values);
 }
 
-void printConsoleText(const char* format, ...) {
-    __builtin_va_list args;
-    __builtin_va_start(args, format);
-    printInto(Console::report, format, args);
-    __builtin_va_end(args);
+void printConsoleText(const char* format, const FormatValue* values) {
+    printInto(Console::report, format, values);
 }
 
-void formatText(char* buffer, QInt capacity, const char* format, ...) {
+void formatValues(char* buffer, QInt capacity, const char* format, const FormatValue* values) {
     if (capacity < 1) return;
     Sink sink = {buffer, capacity, nullptr, Console::report};
-    __builtin_va_list args;
-    __builtin_va_start(args, format);
-    formatInto(sink, format, args);
-    __builtin_va_end(args);
+    formatInto(sink, format, values);
 }

@@ -33,23 +33,36 @@ enum class Console : unsigned char { report, failure };
 inline void writeConsole(Console kind, const char* text);
 // Conversions: %s, %d (signed, deliverable width), %03x and %04x (unsigned,
 // deliverable width, lower case, zero-padded, never cut). Integer values are
-// passed as QInt (promoted to int by the call).
+// passed as QInt.
 template <typename... Values>
 void printConsole(Console kind, const char* format, Values... values);
 // As printConsole, into buffer; never stores more than capacity bytes,
 // terminating NUL included.
-void formatText(char* buffer, QInt capacity, const char* format, ...);
+template <typename... Values>
+void formatText(char* buffer, QInt capacity, const char* format, Values... values);
+
+// The values of a format's conversions, in the order it names them, as
+// the calls above hand them to platform/format.cpp: an array on the
+// caller's stack, which the formatter reads one after another, where a C
+// variadic function would store its register arguments and step through
+// them by the processor's rules.
+union FormatValue {
+    FormatValue(QInt value) : number(value) {}
+    FormatValue(const char* value) : text(value) {}
+    QInt number;        // %d, %x
+    const char* text;   // %s
+};
 
 // The two ways of each console operation into platform/format.cpp: with
 // the kind where the port keeps failures apart, without it elsewhere. A
 // kind that only the Unix program reads would cost the DOS program bytes
-// at every call (a value handed to a C variadic function is always
-// passed); chosen here at compile time, it costs nothing, and each program
-// links one way of each.
+// at every call; chosen here at compile time, it costs nothing, and each
+// program links one way of each.
 void writeConsoleAs(Console kind, const char* text);
 void writeConsoleText(const char* text);
-void printConsoleAs(Console kind, const char* format, ...);
-void printConsoleText(const char* format, ...);
+void printConsoleAs(Console kind, const char* format, const FormatValue* values);
+void printConsoleText(const char* format, const FormatValue* values);
+void formatValues(char* buffer, QInt capacity, const char* format, const FormatValue* values);
 
 inline void writeConsole(Console kind, const char* text) {
     if (port::separateFailures) {
@@ -61,11 +74,18 @@ inline void writeConsole(Console kind, const char* text) {
 
 template <typename... Values>
 inline void printConsole(Console kind, const char* format, Values... values) {
+    const FormatValue list[] = {values...};
     if (port::separateFailures) {
-        printConsoleAs(kind, format, values...);
+        printConsoleAs(kind, format, list);
     } else {
-        printConsoleText(format, values...);
+        printConsoleText(format, list);
     }
+}
+
+template <typename... Values>
+inline void formatText(char* buffer, QInt capacity, const char* format, Values... values) {
+    const FormatValue list[] = {values...};
+    formatValues(buffer, capacity, format, list);
 }
 
 // Closes every open file, then ends the process with code (low 8 bits on DOS).
