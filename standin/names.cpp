@@ -19,7 +19,9 @@
 // no drive.
 //
 // The settings and the current directory are read again for every name:
-// a caller may change either between two calls.
+// a caller may change either between two calls. A drive's folder is
+// resolved once and found again by one stat while its setting still names
+// the same directory.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -71,10 +73,10 @@ bool hasWildcard(const char* component) {
     return strpbrk(component, "*?") != nullptr;
 }
 
-// path resolved into resolved (PATH_MAX bytes), when it is a directory.
-bool realDirectory(const char* path, char* resolved) {
-    struct stat info;
-    return realpath(path, resolved) && stat(resolved, &info) == 0 && S_ISDIR(info.st_mode);
+// path resolved into resolved (PATH_MAX bytes), when it is a directory;
+// *info its stat.
+bool realDirectory(const char* path, char* resolved, struct stat* info) {
+    return realpath(path, resolved) && stat(resolved, info) == 0 && S_ISDIR(info->st_mode);
 }
 
 // Where the first name below root starts in a path under it.
@@ -88,29 +90,90 @@ bool insideDirectory(const char* path, const char* directory) {
     return strncmp(path, directory, length) == 0 && (path[length] == '\0' || path[length] == '/');
 }
 
-// The folder of drive letter (0 for A:), resolved, into root (PATH_MAX
-// bytes); false when no setting maps the letter to a directory.
-bool driveFolder(int letter, char* root) {
-    char variable[] = "QUORLIX_STANDIN_DRIVE_?";
-    variable[sizeof variable - 2] = (char)('A' + letter);
-    const char* value = getenv(variable);
-    return value && *value && realDirectory(value, root);
+const int driveCount = 26;
+const char driveVariable[] = "QUORLIX_STANDIN_DRIVE_";
+
+// The settings of the drives as the environment holds them now: the value
+// of each letter's variable (0 for A:), the first one as getenv finds it,
+// or null; in one pass over the environment.
+void driveSettings(const char* value[driveCount]) {
+    for (int letter = 0; letter < driveCount; ++letter) value[letter] = nullptr;
+    const size_t prefix = sizeof driveVariable - 1;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const char* variable = *entry;
+        if (strncmp(variable, driveVariable, prefix) != 0) continue;
+        char letter = variable[prefix];
+        if (letter < 'A' || letter > 'Z' || variable[prefix + 1] != '=') continue;
+        if (!value[letter - 'A']) value[letter - 'A'] = variable + prefix + 2;
+    }
+}
+
+// A drive's folder as last resolved: the setting it was resolved from and
+// the directory it named, which a setting naming the same directory again
+// finds by one stat instead of resolving every component once more. A run
+// asks for a drive's folder with every name it resolves.
+struct Drive {
+    bool known;
+    dev_t device;
+    ino_t inode;
+    char setting[PATH_MAX];
+    char folder[PATH_MAX];
+};
+
+Drive drives[driveCount];
+
+// The folder of the drive of letter set to value (resolved, PATH_MAX
+// bytes, kept until a call for the letter resolves it anew); null when
+// the setting is missing or names no directory.
+const char* settingFolder(int letter, const char* value) {
+    if (!value || !*value) return nullptr;
+    Drive& drive = drives[letter];
+    struct stat info;
+    size_t length = strlen(value);
+    // The same setting still naming the same directory: resolving it
+    // again gives the same folder. Anything else is resolved anew.
+    if (drive.known && length < sizeof drive.setting && strcmp(value, drive.setting) == 0 &&
+        stat(value, &info) == 0 && info.st_dev == drive.device && info.st_ino == drive.inode) {
+        return drive.folder;
+    }
+    // Resolved aside: where that fails, a folder handed out before stays.
+    char resolved[PATH_MAX];
+    if (!realDirectory(value, resolved, &info)) return nullptr;
+    drive.known = false;
+    memcpy(drive.folder, resolved, strlen(resolved) + 1);
+    if (length < sizeof drive.setting) {
+        memcpy(drive.setting, value, length + 1);
+        drive.device = info.st_dev;
+        drive.inode = info.st_ino;
+        drive.known = true;
+    }
+    return drive.folder;
+}
+
+// The folder of drive letter (0 for A:), resolved; null when no setting
+// maps the letter to a directory.
+const char* driveFolder(int letter) {
+    const char* value[driveCount];
+    driveSettings(value);
+    return settingFolder(letter, value[letter]);
 }
 
 // The drive whose folder holds path, the deepest if mappings nest: its
-// letter, its folder in root (PATH_MAX bytes); -1 and "/" when none does.
-int driveHolding(const char* path, char* root) {
+// letter, its folder in *root; -1 and "/" when none does.
+int driveHolding(const char* path, const char** root) {
     int holder = -1;
     size_t holderLength = 0;
-    strcpy(root, "/");
-    char folder[PATH_MAX];
-    for (int letter = 0; letter < 26; ++letter) {
-        if (!driveFolder(letter, folder) || !insideDirectory(path, folder)) continue;
+    *root = "/";
+    const char* value[driveCount];
+    driveSettings(value);
+    for (int letter = 0; letter < driveCount; ++letter) {
+        const char* folder = settingFolder(letter, value[letter]);
+        if (!folder || !insideDirectory(path, folder)) continue;
         size_t length = strlen(folder);
         if (holder < 0 || length > holderLength) {
             holder = letter;
             holderLength = length;
-            memcpy(root, folder, length + 1);
+            *root = folder;
         }
     }
     return holder;
@@ -314,8 +377,8 @@ bool isDirectoryEntry(const char* directory, const char* name, unsigned char typ
 }  // namespace
 
 bool os2NameOf(const char* hostPath, char* name, ULONG size) {
-    char root[PATH_MAX];
-    int letter = driveHolding(hostPath, root);
+    const char* root;
+    int letter = driveHolding(hostPath, &root);
     ULONG used = 0;
     auto put = [&](char c) {
         if (used < size) name[used] = c;
@@ -365,12 +428,13 @@ APIRET resolveName(const char* name, ResolvedName* out) {
 
     const char* rest = name;
     int letter = -1;
-    char letterRoot[PATH_MAX];
+    const char* letterRoot = nullptr;
     char first = upper(name[0]);
     if (first >= 'A' && first <= 'Z' && name[1] == ':') {
         letter = first - 'A';
         rest = name + 2;
-        if (!driveFolder(letter, letterRoot)) return ERROR_INVALID_DRIVE;
+        letterRoot = driveFolder(letter);
+        if (!letterRoot) return ERROR_INVALID_DRIVE;
     }
     Location at;
     bool fromRoot = isSeparator(*rest);
@@ -378,14 +442,10 @@ APIRET resolveName(const char* name, ResolvedName* out) {
         at.start(letterRoot, letterRoot);
     } else {
         // The current drive: only these names depend on it.
-        char cwd[PATH_MAX], currentRoot[PATH_MAX];
+        char cwd[PATH_MAX];
+        const char* currentRoot = "/";
         bool haveCwd = currentDirectory(cwd);
-        int current = -1;
-        if (haveCwd) {
-            current = driveHolding(cwd, currentRoot);
-        } else {
-            strcpy(currentRoot, "/");
-        }
+        int current = haveCwd ? driveHolding(cwd, &currentRoot) : -1;
         if (fromRoot) {
             at.start(currentRoot, currentRoot);
         } else if (letter < 0 || letter == current) {
