@@ -485,8 +485,30 @@ APIRET resolveName(const char* name, ResolvedName* out) {
         if (length >= (size_t)CCHMAXPATHCOMP) return ERROR_FILENAME_EXCED_RANGE;
     }
 
+    // Where the directories of the path are all there as spelt, the walk
+    // below finds each as spelt, and the host finds the whole way to the
+    // last one by one stat: taken so where there are two or more. What the
+    // stat does not find is walked, and the walk decides.
+    int walked = 0;
+    if (count > 2) {
+        size_t start = at.length;
+        bool plain = true;
+        for (int i = 0; plain && i + 1 < count; ++i) {
+            const char* component = components[i];
+            plain = strcmp(component, ".") && strcmp(component, "..") &&
+                    !hasInvalidCharacter(component) && !hasWildcard(component) && at.push(component);
+        }
+        struct stat info;
+        if (plain && stat(at.path, &info) == 0 && S_ISDIR(info.st_mode)) {
+            walked = count - 1;
+        } else {
+            at.length = start;
+            at.path[start] = '\0';
+        }
+    }
+
     unsigned char type = DT_UNKNOWN;
-    for (int i = 0; i + 1 < count; ++i) {
+    for (int i = walked; i + 1 < count; ++i) {
         const char* component = components[i];
         if (!strcmp(component, ".")) continue;
         if (!strcmp(component, "..")) {
