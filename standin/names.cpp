@@ -261,11 +261,15 @@ alignas(8) char scanBuffer[32768];
 // the listing there.
 template <typename Visit>
 bool scanDirectory(const char* directory, Visit visit) {
-    int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // openat: musl's open follows O_CLOEXEC with an fcntl for kernels
+    // that ignored the flag, a call no kernel of ours needs.
+    int fd = openat(AT_FDCWD, directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     bool more = true;
     while (more) {
-        ssize_t got = getdents64(fd, scanBuffer, sizeof scanBuffer);
+        // The record as both C libraries declare the call: glibc takes any
+        // pointer, musl its struct dirent, which dirent64 names there.
+        ssize_t got = getdents64(fd, (struct dirent64*)scanBuffer, sizeof scanBuffer);
         if (got <= 0) break;
         for (ssize_t at = 0; more && at < got;) {
             const struct dirent64* entry = (const struct dirent64*)(scanBuffer + at);
