@@ -76,7 +76,7 @@ bool hasWildcard(const char* component) {
 // path resolved into resolved (PATH_MAX bytes), when it is a directory;
 // *info its stat.
 bool realDirectory(const char* path, char* resolved, struct stat* info) {
-    return realpath(path, resolved) && stat(resolved, info) == 0 && S_ISDIR(info->st_mode);
+    return hostRealpath(path, resolved) && stat(resolved, info) == 0 && S_ISDIR(info->st_mode);
 }
 
 // Where the first name below root starts in a path under it.
@@ -189,6 +189,12 @@ bool currentDirectory(char* path) {
 }
 
 }  // namespace
+
+char* hostRealpath(const char* path, char* resolved) {
+    if (!realpath(path, resolved)) return nullptr;
+    if (resolved[0] == '/' && resolved[1] == '/') memmove(resolved, resolved + 1, strlen(resolved));
+    return resolved;
+}
 
 void joinPath(char* path, const char* directory, const char* name) {
     size_t directoryLength = strlen(directory);

@@ -40,7 +40,7 @@ namespace standin {
 
 void setProgramFile(const char* hostPath) {
     programFileTooLong = false;
-    if (realpath(hostPath, programFile)) return;
+    if (standin::hostRealpath(hostPath, programFile)) return;
     // A file that cannot be resolved is named as given.
     size_t length = strlen(hostPath);
     programFileTooLong = length >= sizeof programFile;

@@ -25,6 +25,11 @@ const int hostPathSize = PATH_MAX + 1;
 // would refuse the whole one.
 void joinPath(char* path, const char* directory, const char* name);
 
+// realpath, the same over every C library: where it leaves a leading "//"
+// (musl, as POSIX lets it), the path starts with one "/", as glibc gives
+// it; Linux gives "//" no meaning of its own.
+char* hostRealpath(const char* path, char* resolved);
+
 // An OS/2 name taken apart against the host file system: the directory
 // that holds the entry (resolved and existing) and the last component.
 struct ResolvedName {

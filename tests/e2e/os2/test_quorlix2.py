@@ -139,12 +139,17 @@ class Quorlix2(unittest.TestCase):
         # own root when the current directory lies on no drive (above);
         # from inside drive C:, that name is taken from C:'s root, where no
         # such file is, whatever the starter handed over.
+        # A setting that starts with "//" names the same folder (Linux gives
+        # "//" no meaning of its own).
         folder = self.folder()
         (folder / "prog" / "QUORLIX.CTL").write_bytes(CONFIG)
         (folder / "c" / "MAIL" / "QUORLIX.CTL").write_bytes(CONFIG)
-        run = run_program(folder, NODE, argv0=bytes(folder / "prog" / "quorlix2"),
-                          cwd=folder / "c" / "MAIL")
-        self.assertRun(run, NODE_STATUS + NO_CONFIG, 1)
+        for setting in (folder / "c", "/" + str(folder / "c")):
+            with self.subTest(setting=str(setting)):
+                run = run_program(folder, NODE, argv0=bytes(folder / "prog" / "quorlix2"),
+                                  cwd=folder / "c" / "MAIL",
+                                  env_extra={"QUORLIX_STANDIN_DRIVE_C": str(setting)})
+                self.assertRun(run, NODE_STATUS + NO_CONFIG, 1)
 
 
 if __name__ == "__main__":
