@@ -288,13 +288,13 @@ bool scanDirectory(const char* directory, Visit visit) {
 }
 
 // The entry of directory spelt exactly name: true, with its d_type in
-// *type, when the host has one; false, with errno set, when it has not.
-bool lookUp(const char* directory, const char* name, unsigned char* type) {
+// *type and its lstat in *info, when the host has one; false, with errno
+// set, when it has not.
+bool lookUp(const char* directory, const char* name, unsigned char* type, struct stat* info) {
     char path[hostPathSize];
     joinPath(path, directory, name);
-    struct stat info;
-    if (lstat(path, &info) != 0) return false;
-    *type = (unsigned char)IFTODT(info.st_mode);
+    if (lstat(path, info) != 0) return false;
+    *type = (unsigned char)IFTODT(info->st_mode);
     return true;
 }
 
@@ -316,7 +316,8 @@ const int mostSpelledLetters = 30;
 // reading of the directory would choose: into found and *type. unknown
 // when reading the directory costs less, or when a lookup fails otherwise
 // than by finding nothing; the directory then decides.
-Spelling otherSpelling(const char* directory, const char* name, char* found, unsigned char* type) {
+Spelling otherSpelling(const char* directory, const char* name, char* found, unsigned char* type,
+                       struct stat* entry) {
     int letter[CCHMAXPATHCOMP];
     int letters = 0;
     for (int i = 0; name[i]; ++i) {
@@ -341,7 +342,7 @@ Spelling otherSpelling(const char* directory, const char* name, char* found, uns
             spelling[letter[j]] = (count >> (letters - 1 - j)) & 1 ? (char)(c - 'A' + 'a') : c;
         }
         if (strcmp(spelling, name) == 0) continue;   // absent, as looked up
-        if (lookUp(directory, spelling, type)) {
+        if (lookUp(directory, spelling, type, entry)) {
             strcpy(found, spelling);
             return Spelling::found;
         }
@@ -351,17 +352,23 @@ Spelling otherSpelling(const char* directory, const char* name, char* found, uns
 }
 
 // The host name in directory that stands for name, into found
-// (CCHMAXPATHCOMP bytes), empty when none does; *type its d_type.
-APIRET findInDirectory(const char* directory, const char* name, char* found, unsigned char* type) {
+// (CCHMAXPATHCOMP bytes), empty when none does; *type its d_type, *entry
+// its lstat where a lookup found it (st_mode 0 where the directory's
+// listing did, or nothing did).
+APIRET findInDirectory(const char* directory, const char* name, char* found, unsigned char* type,
+                       struct stat* entry) {
     found[0] = '\0';
-    if (lookUp(directory, name, type)) {
+    if (lookUp(directory, name, type, entry)) {
         strcpy(found, name);
         return NO_ERROR;
     }
     if (errno == ENOENT) {
-        Spelling other = otherSpelling(directory, name, found, type);
-        if (other != Spelling::unknown) return NO_ERROR;
+        Spelling other = otherSpelling(directory, name, found, type, entry);
+        if (other == Spelling::found) return NO_ERROR;
+        entry->st_mode = 0;
+        if (other == Spelling::none) return NO_ERROR;
     }
+    entry->st_mode = 0;
     bool listed = scanDirectory(directory, [&](const char* candidate, unsigned char candidateType) {
         bool exact = strcmp(candidate, name) == 0;
         // Of several that differ only in case, the first in byte order.
@@ -434,6 +441,7 @@ bool findMatches(const char* directory, const char* pattern, const char* after, 
 APIRET resolveName(const char* name, ResolvedName* out) {
     out->parent[0] = out->given[0] = out->found[0] = '\0';
     out->exists = out->wildcard = out->invalid = false;
+    out->entry.st_mode = 0;
     if (strlen(name) >= (size_t)CCHMAXPATH) return ERROR_FILENAME_EXCED_RANGE;
 
     const char* rest = name;
@@ -527,7 +535,8 @@ APIRET resolveName(const char* name, ResolvedName* out) {
         }
         if (hasInvalidCharacter(component) || hasWildcard(component)) return ERROR_PATH_NOT_FOUND;
         char found[CCHMAXPATHCOMP];
-        APIRET rc = findInDirectory(at.path, component, found, &type);
+        struct stat entry;
+        APIRET rc = findInDirectory(at.path, component, found, &type, &entry);
         if (rc != NO_ERROR) return rc;
         // A path the host could not take has no directory at its end.
         if (!found[0] || !isDirectoryEntry(at.path, found, type) || !at.push(found)) {
@@ -554,7 +563,7 @@ APIRET resolveName(const char* name, ResolvedName* out) {
     out->wildcard = hasWildcard(last);
     out->invalid = hasInvalidCharacter(last);
     if (out->wildcard || out->invalid) return NO_ERROR;
-    APIRET rc = findInDirectory(out->parent, last, out->found, &type);
+    APIRET rc = findInDirectory(out->parent, last, out->found, &type, &out->entry);
     if (rc != NO_ERROR) return rc;
     out->exists = out->found[0] != '\0';
     return NO_ERROR;
@@ -595,9 +604,13 @@ bool matchesPattern(const char* pattern, const char* name) {
            matchesWildcards(pattern, length - 2, name);
 }
 
-bool entryAttributes(const char* hostPath, ULONG* attributes) {
-    struct stat info;
-    if (stat(hostPath, &info) != 0) return false;
+bool entryAttributes(const char* hostPath, ULONG* attributes, struct stat* entry) {
+    struct stat own;
+    struct stat& info = entry ? *entry : own;
+    // An lstat of an entry that is no link is what stat gives.
+    if (!(entry && entry->st_mode && !S_ISLNK(entry->st_mode)) && stat(hostPath, &info) != 0) {
+        return false;
+    }
     ULONG result = S_ISDIR(info.st_mode) ? FILE_DIRECTORY : FILE_NORMAL;
     // Samba's value starts with the attributes as text ("0x22"); its newer
     // form follows that text with a NUL and a binary record, not read here.
