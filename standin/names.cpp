@@ -20,8 +20,8 @@
 //
 // The settings and the current directory are read again for every name:
 // a caller may change either between two calls. A drive's folder is
-// resolved once and found again by one stat while its setting still names
-// the same directory.
+// resolved when its setting is first used and kept while the setting
+// stays the same, as an OS/2 drive stays where it is.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -73,10 +73,10 @@ bool hasWildcard(const char* component) {
     return strpbrk(component, "*?") != nullptr;
 }
 
-// path resolved into resolved (PATH_MAX bytes), when it is a directory;
-// *info its stat.
-bool realDirectory(const char* path, char* resolved, struct stat* info) {
-    return hostRealpath(path, resolved) && stat(resolved, info) == 0 && S_ISDIR(info->st_mode);
+// path resolved into resolved (PATH_MAX bytes), when it is a directory.
+bool realDirectory(const char* path, char* resolved) {
+    struct stat info;
+    return hostRealpath(path, resolved) && stat(resolved, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Where the first name below root starts in a path under it.
@@ -108,14 +108,11 @@ void driveSettings(const char* value[driveCount]) {
     }
 }
 
-// A drive's folder as last resolved: the setting it was resolved from and
-// the directory it named, which a setting naming the same directory again
-// finds by one stat instead of resolving every component once more. A run
-// asks for a drive's folder with every name it resolves.
+// A drive's folder as resolved from its setting, kept while the setting
+// stays the same: as on OS/2, a drive stays where it is while a program
+// runs, and a run asks for a drive's folder with every name it resolves.
 struct Drive {
     bool known;
-    dev_t device;
-    ino_t inode;
     char setting[PATH_MAX];
     char folder[PATH_MAX];
 };
@@ -128,25 +125,15 @@ Drive drives[driveCount];
 const char* settingFolder(int letter, const char* value) {
     if (!value || !*value) return nullptr;
     Drive& drive = drives[letter];
-    struct stat info;
     size_t length = strlen(value);
-    // The same setting still naming the same directory: resolving it
-    // again gives the same folder. Anything else is resolved anew.
-    if (drive.known && length < sizeof drive.setting && strcmp(value, drive.setting) == 0 &&
-        stat(value, &info) == 0 && info.st_dev == drive.device && info.st_ino == drive.inode) {
-        return drive.folder;
-    }
+    if (drive.known && strcmp(value, drive.setting) == 0) return drive.folder;
     // Resolved aside: where that fails, a folder handed out before stays.
     char resolved[PATH_MAX];
-    if (!realDirectory(value, resolved, &info)) return nullptr;
-    drive.known = false;
+    if (!realDirectory(value, resolved)) return nullptr;
     memcpy(drive.folder, resolved, strlen(resolved) + 1);
-    if (length < sizeof drive.setting) {
-        memcpy(drive.setting, value, length + 1);
-        drive.device = info.st_dev;
-        drive.inode = info.st_ino;
-        drive.known = true;
-    }
+    // A setting too long to keep is resolved again each time.
+    drive.known = length < sizeof drive.setting;
+    if (drive.known) memcpy(drive.setting, value, length + 1);
     return drive.folder;
 }
 
