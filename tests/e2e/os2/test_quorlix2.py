@@ -117,6 +117,7 @@ class Quorlix2(unittest.TestCase):
         elsewhere = folder / "elsewhere"
         elsewhere.mkdir()
         (elsewhere / "QUORLIX.CTL").write_bytes(b"alphanet C:\\DECOY\r\n")
+        (elsewhere / "quorlix2").symlink_to(folder / "prog" / "quorlix2")
         path = str(folder / "prog") + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin")
         # Through PATH a shell finds the file and hands over the bare name.
         starts = [
@@ -124,6 +125,9 @@ class Quorlix2(unittest.TestCase):
             ("by a relative name", b"1:105/43", dict(argv0=b"../prog/quorlix2")),
             ("by the host's full path", b"1:105/44",
              dict(argv0=bytes(folder / "prog" / "quorlix2"))),
+            # A link to the program beside the decoy: the file itself counts.
+            ("through a symlink", b"1:105/45",
+             dict(argv0=b"quorlix2", program=elsewhere / "quorlix2")),
         ]
         for how, address, start in starts:
             with self.subTest(how):
