@@ -110,6 +110,32 @@ Step addEntry(Results* results, const char* directory, const char* entry, struct
     return Step::next;
 }
 
+// Adds the entries of the name's directory that match its last component,
+// in byte order, a batch at a time, while *step stays next. False when the
+// directory cannot be read. A function of its own, kept so (noinline): the
+// batch of names stays off the stack of every other search.
+__attribute__((noinline)) bool addMatches(Results* results, const ResolvedName& name, Step* step) {
+    standin::Matches matches;
+    const char* after = nullptr;
+    char last[CCHMAXPATHCOMP];
+    do {
+        if (!standin::findMatches(name.parent, name.given, after, &matches)) {
+            if (!after) return false;
+            break;   // read a moment ago: what it gave stands
+        }
+        for (int i = 0; i < matches.count && *step == Step::next; ++i) {
+            struct stat unknown;
+            unknown.st_mode = 0;
+            *step = addEntry(results, name.parent, matches.name[matches.order[i]], unknown);
+        }
+        if (matches.count > 0) {
+            strcpy(last, matches.name[matches.order[matches.count - 1]]);
+            after = last;
+        }
+    } while (*step == Step::next && matches.count == standin::Matches::batch);
+    return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -140,25 +166,7 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
     Results results{(char*)pfindbuf, cbBuf, *pcFileNames, flAttribute, 0, 0, nullptr};
     Step step = Step::next;
     if (name.wildcard) {
-        // The matches in byte order, a batch at a time.
-        standin::Matches matches;
-        const char* after = nullptr;
-        char last[CCHMAXPATHCOMP];
-        do {
-            if (!standin::findMatches(name.parent, name.given, after, &matches)) {
-                if (!after) return ERROR_PATH_NOT_FOUND;
-                break;   // read a moment ago: what it gave stands
-            }
-            for (int i = 0; i < matches.count && step == Step::next; ++i) {
-                struct stat unknown;
-                unknown.st_mode = 0;
-                step = addEntry(&results, name.parent, matches.name[matches.order[i]], unknown);
-            }
-            if (matches.count > 0) {
-                strcpy(last, matches.name[matches.order[matches.count - 1]]);
-                after = last;
-            }
-        } while (step == Step::next && matches.count == standin::Matches::batch);
+        if (!addMatches(&results, name, &step)) return ERROR_PATH_NOT_FOUND;
     } else if (name.exists) {
         step = addEntry(&results, name.parent, name.found, name.entry);
     }

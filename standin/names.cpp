@@ -111,10 +111,15 @@ void driveSettings(const char* value[driveCount]) {
 // A drive's folder as resolved from its setting, kept while the setting
 // stays the same: as on OS/2, a drive stays where it is while a program
 // runs, and a run asks for a drive's folder with every name it resolves.
+// The folder comes first in text, the setting right after its NUL: a run
+// touches one page of them, not two.
 struct Drive {
     bool known;
-    char setting[PATH_MAX];
-    char folder[PATH_MAX];
+    char text[2 * PATH_MAX];
+
+    char* setting() {
+        return text + strlen(text) + 1;
+    }
 };
 
 Drive drives[driveCount];
@@ -125,16 +130,14 @@ Drive drives[driveCount];
 const char* settingFolder(int letter, const char* value) {
     if (!value || !*value) return nullptr;
     Drive& drive = drives[letter];
-    size_t length = strlen(value);
-    if (drive.known && strcmp(value, drive.setting) == 0) return drive.folder;
-    // Resolved aside: where that fails, a folder handed out before stays.
-    char resolved[PATH_MAX];
-    if (!realDirectory(value, resolved)) return nullptr;
-    memcpy(drive.folder, resolved, strlen(resolved) + 1);
+    if (drive.known && strcmp(value, drive.setting()) == 0) return drive.text;
+    drive.known = false;
+    if (!realDirectory(value, drive.text)) return nullptr;
     // A setting too long to keep is resolved again each time.
-    drive.known = length < sizeof drive.setting;
-    if (drive.known) memcpy(drive.setting, value, length + 1);
-    return drive.folder;
+    size_t length = strlen(value);
+    drive.known = length < (size_t)PATH_MAX;
+    if (drive.known) memcpy(drive.setting(), value, length + 1);
+    return drive.text;
 }
 
 // The folder of drive letter (0 for A:), resolved; null when no setting
@@ -210,8 +213,13 @@ struct Location {
 
     // at is root itself or a resolved directory below it.
     void start(const char* at, const char* root) {
-        length = strlen(at);
-        memcpy(path, at, length + 1);
+        memcpy(path, at, strlen(at) + 1);
+        startHere(root);
+    }
+
+    // path holds the directory already.
+    void startHere(const char* root) {
+        length = strlen(path);
         rootLength = strlen(root);
     }
 
@@ -305,7 +313,7 @@ const int mostSpelledLetters = 30;
 // than by finding nothing; the directory then decides.
 Spelling otherSpelling(const char* directory, const char* name, char* found, unsigned char* type,
                        struct stat* entry) {
-    int letter[CCHMAXPATHCOMP];
+    unsigned char letter[CCHMAXPATHCOMP];   // where each letter stands
     int letters = 0;
     for (int i = 0; name[i]; ++i) {
         if (isLetter(name[i])) letter[letters++] = i;
@@ -368,14 +376,21 @@ APIRET findInDirectory(const char* directory, const char* name, char* found, uns
     return listed ? NO_ERROR : errorFromErrno(errno, ERROR_PATH_NOT_FOUND);
 }
 
-// True when the entry name of directory, of d_type type, is a directory
-// or a link to one.
-bool isDirectoryEntry(const char* directory, const char* name, unsigned char type) {
-    if (type != DT_LNK && type != DT_UNKNOWN) return type == DT_DIR;
+// True when the entry name of directory, a link or of a type the listing
+// did not give, is a directory or a link to one. Not inlined, as its path
+// would sit on the stack of every lookup below resolveName's.
+__attribute__((noinline)) bool leadsToDirectory(const char* directory, const char* name) {
     char path[hostPathSize];
     joinPath(path, directory, name);
     struct stat info;
     return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// True when the entry name of directory, of d_type type, is a directory
+// or a link to one.
+bool isDirectoryEntry(const char* directory, const char* name, unsigned char type) {
+    if (type != DT_LNK && type != DT_UNKNOWN) return type == DT_DIR;
+    return leadsToDirectory(directory, name);
 }
 
 }  // namespace
@@ -446,17 +461,20 @@ APIRET resolveName(const char* name, ResolvedName* out) {
     if (fromRoot && letter >= 0) {
         at.start(letterRoot, letterRoot);
     } else {
-        // The current drive: only these names depend on it.
-        char cwd[PATH_MAX];
+        // The current drive: only these names depend on it. The current
+        // directory is read where a name from it is walked.
         const char* currentRoot = "/";
-        bool haveCwd = currentDirectory(cwd);
-        int current = haveCwd ? driveHolding(cwd, &currentRoot) : -1;
+        bool haveCwd = currentDirectory(at.path);
+        int current = haveCwd ? driveHolding(at.path, &currentRoot) : -1;
         if (fromRoot) {
             at.start(currentRoot, currentRoot);
         } else if (letter < 0 || letter == current) {
             if (!haveCwd) return ERROR_PATH_NOT_FOUND;
-            at.start(cwd, currentRoot);
+            at.startHere(currentRoot);
         } else {
+            // Asked again: the drives were all looked at since.
+            letterRoot = driveFolder(letter);
+            if (!letterRoot) return ERROR_INVALID_DRIVE;
             at.start(letterRoot, letterRoot);
         }
     }
