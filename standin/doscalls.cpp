@@ -42,18 +42,16 @@ ULONG entrySize(size_t nameLength) {
     return (size + 3) & ~3u;
 }
 
-void fillEntry(FILEFINDBUF3* entry, const char* hostPath, const char* name, size_t nameLength,
+// info: the host entry's stat.
+void fillEntry(FILEFINDBUF3* entry, const struct stat& info, const char* name, size_t nameLength,
                ULONG attributes) {
-    struct stat info;
     memset(entry, 0, offsetof(FILEFINDBUF3, achName));
-    if (stat(hostPath, &info) == 0) {
-        packTime(info.st_ctime, &entry->fdateCreation, &entry->ftimeCreation);
-        packTime(info.st_atime, &entry->fdateLastAccess, &entry->ftimeLastAccess);
-        packTime(info.st_mtime, &entry->fdateLastWrite, &entry->ftimeLastWrite);
-        if (!S_ISDIR(info.st_mode)) {
-            entry->cbFile = clampSize(info.st_size);
-            entry->cbFileAlloc = clampSize((off_t)info.st_blocks * 512);
-        }
+    packTime(info.st_ctime, &entry->fdateCreation, &entry->ftimeCreation);
+    packTime(info.st_atime, &entry->fdateLastAccess, &entry->ftimeLastAccess);
+    packTime(info.st_mtime, &entry->fdateLastWrite, &entry->ftimeLastWrite);
+    if (!S_ISDIR(info.st_mode)) {
+        entry->cbFile = clampSize(info.st_size);
+        entry->cbFileAlloc = clampSize((off_t)info.st_blocks * 512);
     }
     entry->attrFile = attributes;
     entry->cchName = (UCHAR)nameLength;
@@ -86,13 +84,14 @@ struct Results {
 
 enum class Step { next, full, overflow };
 
-// Adds the entry of directory if the search takes it.
-Step addEntry(Results* results, const char* directory, const char* entry) {
+// Adds the entry of directory if the search takes it; info its lstat
+// where the lookup made one (ResolvedName::entry), else st_mode 0.
+Step addEntry(Results* results, const char* directory, const char* entry, struct stat info) {
     if (results->count == results->wanted) return Step::full;
     char path[standin::hostPathSize];
     standin::joinPath(path, directory, entry);
     ULONG attributes;
-    if (!standin::entryAttributes(path, &attributes) || !qualifies(attributes, results->flags)) {
+    if (!standin::entryAttributes(path, &attributes, &info) || !qualifies(attributes, results->flags)) {
         return Step::next;
     }
     size_t length = strlen(entry);
@@ -101,7 +100,7 @@ Step addEntry(Results* results, const char* directory, const char* entry) {
         return results->count == 0 ? Step::overflow : Step::full;
     }
     FILEFINDBUF3* record = (FILEFINDBUF3*)(results->buffer + results->used);
-    fillEntry(record, path, entry, length, attributes);
+    fillEntry(record, info, entry, length, attributes);
     if (results->previous) {
         results->previous->oNextEntryOffset = (ULONG)((char*)record - (char*)results->previous);
     }
@@ -109,6 +108,32 @@ Step addEntry(Results* results, const char* directory, const char* entry) {
     results->used += entrySize(length);
     ++results->count;
     return Step::next;
+}
+
+// Adds the entries of the name's directory that match its last component,
+// in byte order, a batch at a time, while *step stays next. False when the
+// directory cannot be read. A function of its own, kept so (noinline): the
+// batch of names stays off the stack of every other search.
+__attribute__((noinline)) bool addMatches(Results* results, const ResolvedName& name, Step* step) {
+    standin::Matches matches;
+    const char* after = nullptr;
+    char last[CCHMAXPATHCOMP];
+    do {
+        if (!standin::findMatches(name.parent, name.given, after, &matches)) {
+            if (!after) return false;
+            break;   // read a moment ago: what it gave stands
+        }
+        for (int i = 0; i < matches.count && *step == Step::next; ++i) {
+            struct stat unknown;
+            unknown.st_mode = 0;
+            *step = addEntry(results, name.parent, matches.name[matches.order[i]], unknown);
+        }
+        if (matches.count > 0) {
+            strcpy(last, matches.name[matches.order[matches.count - 1]]);
+            after = last;
+        }
+    } while (*step == Step::next && matches.count == standin::Matches::batch);
+    return true;
 }
 
 }  // namespace
@@ -141,25 +166,9 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
     Results results{(char*)pfindbuf, cbBuf, *pcFileNames, flAttribute, 0, 0, nullptr};
     Step step = Step::next;
     if (name.wildcard) {
-        // The matches in byte order, a batch at a time.
-        standin::Matches matches;
-        const char* after = nullptr;
-        char last[CCHMAXPATHCOMP];
-        do {
-            if (!standin::findMatches(name.parent, name.given, after, &matches)) {
-                if (!after) return ERROR_PATH_NOT_FOUND;
-                break;   // read a moment ago: what it gave stands
-            }
-            for (int i = 0; i < matches.count && step == Step::next; ++i) {
-                step = addEntry(&results, name.parent, matches.name[matches.order[i]]);
-            }
-            if (matches.count > 0) {
-                strcpy(last, matches.name[matches.order[matches.count - 1]]);
-                after = last;
-            }
-        } while (step == Step::next && matches.count == standin::Matches::batch);
+        if (!addMatches(&results, name, &step)) return ERROR_PATH_NOT_FOUND;
     } else if (name.exists) {
-        step = addEntry(&results, name.parent, name.found);
+        step = addEntry(&results, name.parent, name.found, name.entry);
     }
     if (step == Step::overflow) return ERROR_BUFFER_OVERFLOW;
     if (results.count == 0) return ERROR_NO_MORE_FILES;
@@ -219,7 +228,7 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile, ULO
     int fd;
     if (name.exists) {
         ULONG attributes;
-        if (!standin::entryAttributes(path, &attributes)) return ERROR_OPEN_FAILED;
+        if (!standin::entryAttributes(path, &attributes, &name.entry)) return ERROR_OPEN_FAILED;
         if (attributes & FILE_DIRECTORY) return ERROR_ACCESS_DENIED;
         if (ifExists == OPEN_ACTION_FAIL_IF_EXISTS) return ERROR_OPEN_FAILED;
         bool replace = ifExists == OPEN_ACTION_REPLACE_IF_EXISTS;

@@ -19,7 +19,9 @@
 // no drive.
 //
 // The settings and the current directory are read again for every name:
-// a caller may change either between two calls.
+// a caller may change either between two calls. A drive's folder is
+// resolved when its setting is first used and kept while the setting
+// stays the same, as an OS/2 drive stays where it is.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -74,7 +76,7 @@ bool hasWildcard(const char* component) {
 // path resolved into resolved (PATH_MAX bytes), when it is a directory.
 bool realDirectory(const char* path, char* resolved) {
     struct stat info;
-    return realpath(path, resolved) && stat(resolved, &info) == 0 && S_ISDIR(info.st_mode);
+    return hostRealpath(path, resolved) && stat(resolved, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // Where the first name below root starts in a path under it.
@@ -88,29 +90,80 @@ bool insideDirectory(const char* path, const char* directory) {
     return strncmp(path, directory, length) == 0 && (path[length] == '\0' || path[length] == '/');
 }
 
-// The folder of drive letter (0 for A:), resolved, into root (PATH_MAX
-// bytes); false when no setting maps the letter to a directory.
-bool driveFolder(int letter, char* root) {
-    char variable[] = "QUORLIX_STANDIN_DRIVE_?";
-    variable[sizeof variable - 2] = (char)('A' + letter);
-    const char* value = getenv(variable);
-    return value && *value && realDirectory(value, root);
+const int driveCount = 26;
+const char driveVariable[] = "QUORLIX_STANDIN_DRIVE_";
+
+// The settings of the drives as the environment holds them now: the value
+// of each letter's variable (0 for A:), the first one as getenv finds it,
+// or null; in one pass over the environment.
+void driveSettings(const char* value[driveCount]) {
+    for (int letter = 0; letter < driveCount; ++letter) value[letter] = nullptr;
+    const size_t prefix = sizeof driveVariable - 1;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const char* variable = *entry;
+        if (strncmp(variable, driveVariable, prefix) != 0) continue;
+        char letter = variable[prefix];
+        if (letter < 'A' || letter > 'Z' || variable[prefix + 1] != '=') continue;
+        if (!value[letter - 'A']) value[letter - 'A'] = variable + prefix + 2;
+    }
+}
+
+// A drive's folder as resolved from its setting, kept while the setting
+// stays the same: as on OS/2, a drive stays where it is while a program
+// runs, and a run asks for a drive's folder with every name it resolves.
+// The folder comes first in text, the setting right after its NUL: a run
+// touches one page of them, not two.
+struct Drive {
+    bool known;
+    char text[2 * PATH_MAX];
+
+    char* setting() {
+        return text + strlen(text) + 1;
+    }
+};
+
+Drive drives[driveCount];
+
+// The folder of the drive of letter set to value (resolved, PATH_MAX
+// bytes, kept until a call for the letter resolves it anew); null when
+// the setting is missing or names no directory.
+const char* settingFolder(int letter, const char* value) {
+    if (!value || !*value) return nullptr;
+    Drive& drive = drives[letter];
+    if (drive.known && strcmp(value, drive.setting()) == 0) return drive.text;
+    drive.known = false;
+    if (!realDirectory(value, drive.text)) return nullptr;
+    // A setting too long to keep is resolved again each time.
+    size_t length = strlen(value);
+    drive.known = length < (size_t)PATH_MAX;
+    if (drive.known) memcpy(drive.setting(), value, length + 1);
+    return drive.text;
+}
+
+// The folder of drive letter (0 for A:), resolved; null when no setting
+// maps the letter to a directory.
+const char* driveFolder(int letter) {
+    const char* value[driveCount];
+    driveSettings(value);
+    return settingFolder(letter, value[letter]);
 }
 
 // The drive whose folder holds path, the deepest if mappings nest: its
-// letter, its folder in root (PATH_MAX bytes); -1 and "/" when none does.
-int driveHolding(const char* path, char* root) {
+// letter, its folder in *root; -1 and "/" when none does.
+int driveHolding(const char* path, const char** root) {
     int holder = -1;
     size_t holderLength = 0;
-    strcpy(root, "/");
-    char folder[PATH_MAX];
-    for (int letter = 0; letter < 26; ++letter) {
-        if (!driveFolder(letter, folder) || !insideDirectory(path, folder)) continue;
+    *root = "/";
+    const char* value[driveCount];
+    driveSettings(value);
+    for (int letter = 0; letter < driveCount; ++letter) {
+        const char* folder = settingFolder(letter, value[letter]);
+        if (!folder || !insideDirectory(path, folder)) continue;
         size_t length = strlen(folder);
         if (holder < 0 || length > holderLength) {
             holder = letter;
             holderLength = length;
-            memcpy(root, folder, length + 1);
+            *root = folder;
         }
     }
     return holder;
@@ -126,6 +179,12 @@ bool currentDirectory(char* path) {
 }
 
 }  // namespace
+
+char* hostRealpath(const char* path, char* resolved) {
+    if (!realpath(path, resolved)) return nullptr;
+    if (resolved[0] == '/' && resolved[1] == '/') memmove(resolved, resolved + 1, strlen(resolved));
+    return resolved;
+}
 
 void joinPath(char* path, const char* directory, const char* name) {
     size_t directoryLength = strlen(directory);
@@ -154,8 +213,13 @@ struct Location {
 
     // at is root itself or a resolved directory below it.
     void start(const char* at, const char* root) {
-        length = strlen(at);
-        memcpy(path, at, length + 1);
+        memcpy(path, at, strlen(at) + 1);
+        startHere(root);
+    }
+
+    // path holds the directory already.
+    void startHere(const char* root) {
+        length = strlen(path);
         rootLength = strlen(root);
     }
 
@@ -198,11 +262,15 @@ alignas(8) char scanBuffer[32768];
 // the listing there.
 template <typename Visit>
 bool scanDirectory(const char* directory, Visit visit) {
-    int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // openat: musl's open follows O_CLOEXEC with an fcntl for kernels
+    // that ignored the flag, a call no kernel of ours needs.
+    int fd = openat(AT_FDCWD, directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     bool more = true;
     while (more) {
-        ssize_t got = getdents64(fd, scanBuffer, sizeof scanBuffer);
+        // The record as both C libraries declare the call: glibc takes any
+        // pointer, musl its struct dirent, which dirent64 names there.
+        ssize_t got = getdents64(fd, (struct dirent64*)scanBuffer, sizeof scanBuffer);
         if (got <= 0) break;
         for (ssize_t at = 0; more && at < got;) {
             const struct dirent64* entry = (const struct dirent64*)(scanBuffer + at);
@@ -215,13 +283,13 @@ bool scanDirectory(const char* directory, Visit visit) {
 }
 
 // The entry of directory spelt exactly name: true, with its d_type in
-// *type, when the host has one; false, with errno set, when it has not.
-bool lookUp(const char* directory, const char* name, unsigned char* type) {
+// *type and its lstat in *info, when the host has one; false, with errno
+// set, when it has not.
+bool lookUp(const char* directory, const char* name, unsigned char* type, struct stat* info) {
     char path[hostPathSize];
     joinPath(path, directory, name);
-    struct stat info;
-    if (lstat(path, &info) != 0) return false;
-    *type = (unsigned char)IFTODT(info.st_mode);
+    if (lstat(path, info) != 0) return false;
+    *type = (unsigned char)IFTODT(info->st_mode);
     return true;
 }
 
@@ -243,8 +311,9 @@ const int mostSpelledLetters = 30;
 // reading of the directory would choose: into found and *type. unknown
 // when reading the directory costs less, or when a lookup fails otherwise
 // than by finding nothing; the directory then decides.
-Spelling otherSpelling(const char* directory, const char* name, char* found, unsigned char* type) {
-    int letter[CCHMAXPATHCOMP];
+Spelling otherSpelling(const char* directory, const char* name, char* found, unsigned char* type,
+                       struct stat* entry) {
+    unsigned char letter[CCHMAXPATHCOMP];   // where each letter stands
     int letters = 0;
     for (int i = 0; name[i]; ++i) {
         if (isLetter(name[i])) letter[letters++] = i;
@@ -268,7 +337,7 @@ Spelling otherSpelling(const char* directory, const char* name, char* found, uns
             spelling[letter[j]] = (count >> (letters - 1 - j)) & 1 ? (char)(c - 'A' + 'a') : c;
         }
         if (strcmp(spelling, name) == 0) continue;   // absent, as looked up
-        if (lookUp(directory, spelling, type)) {
+        if (lookUp(directory, spelling, type, entry)) {
             strcpy(found, spelling);
             return Spelling::found;
         }
@@ -278,17 +347,23 @@ Spelling otherSpelling(const char* directory, const char* name, char* found, uns
 }
 
 // The host name in directory that stands for name, into found
-// (CCHMAXPATHCOMP bytes), empty when none does; *type its d_type.
-APIRET findInDirectory(const char* directory, const char* name, char* found, unsigned char* type) {
+// (CCHMAXPATHCOMP bytes), empty when none does; *type its d_type, *entry
+// its lstat where a lookup found it (st_mode 0 where the directory's
+// listing did, or nothing did).
+APIRET findInDirectory(const char* directory, const char* name, char* found, unsigned char* type,
+                       struct stat* entry) {
     found[0] = '\0';
-    if (lookUp(directory, name, type)) {
+    if (lookUp(directory, name, type, entry)) {
         strcpy(found, name);
         return NO_ERROR;
     }
     if (errno == ENOENT) {
-        Spelling other = otherSpelling(directory, name, found, type);
-        if (other != Spelling::unknown) return NO_ERROR;
+        Spelling other = otherSpelling(directory, name, found, type, entry);
+        if (other == Spelling::found) return NO_ERROR;
+        entry->st_mode = 0;
+        if (other == Spelling::none) return NO_ERROR;
     }
+    entry->st_mode = 0;
     bool listed = scanDirectory(directory, [&](const char* candidate, unsigned char candidateType) {
         bool exact = strcmp(candidate, name) == 0;
         // Of several that differ only in case, the first in byte order.
@@ -301,21 +376,28 @@ APIRET findInDirectory(const char* directory, const char* name, char* found, uns
     return listed ? NO_ERROR : errorFromErrno(errno, ERROR_PATH_NOT_FOUND);
 }
 
-// True when the entry name of directory, of d_type type, is a directory
-// or a link to one.
-bool isDirectoryEntry(const char* directory, const char* name, unsigned char type) {
-    if (type != DT_LNK && type != DT_UNKNOWN) return type == DT_DIR;
+// True when the entry name of directory, a link or of a type the listing
+// did not give, is a directory or a link to one. Not inlined, as its path
+// would sit on the stack of every lookup below resolveName's.
+__attribute__((noinline)) bool leadsToDirectory(const char* directory, const char* name) {
     char path[hostPathSize];
     joinPath(path, directory, name);
     struct stat info;
     return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// True when the entry name of directory, of d_type type, is a directory
+// or a link to one.
+bool isDirectoryEntry(const char* directory, const char* name, unsigned char type) {
+    if (type != DT_LNK && type != DT_UNKNOWN) return type == DT_DIR;
+    return leadsToDirectory(directory, name);
+}
+
 }  // namespace
 
 bool os2NameOf(const char* hostPath, char* name, ULONG size) {
-    char root[PATH_MAX];
-    int letter = driveHolding(hostPath, root);
+    const char* root;
+    int letter = driveHolding(hostPath, &root);
     ULONG used = 0;
     auto put = [&](char c) {
         if (used < size) name[used] = c;
@@ -361,37 +443,38 @@ bool findMatches(const char* directory, const char* pattern, const char* after, 
 APIRET resolveName(const char* name, ResolvedName* out) {
     out->parent[0] = out->given[0] = out->found[0] = '\0';
     out->exists = out->wildcard = out->invalid = false;
+    out->entry.st_mode = 0;
     if (strlen(name) >= (size_t)CCHMAXPATH) return ERROR_FILENAME_EXCED_RANGE;
 
     const char* rest = name;
     int letter = -1;
-    char letterRoot[PATH_MAX];
+    const char* letterRoot = nullptr;
     char first = upper(name[0]);
     if (first >= 'A' && first <= 'Z' && name[1] == ':') {
         letter = first - 'A';
         rest = name + 2;
-        if (!driveFolder(letter, letterRoot)) return ERROR_INVALID_DRIVE;
+        letterRoot = driveFolder(letter);
+        if (!letterRoot) return ERROR_INVALID_DRIVE;
     }
     Location at;
     bool fromRoot = isSeparator(*rest);
     if (fromRoot && letter >= 0) {
         at.start(letterRoot, letterRoot);
     } else {
-        // The current drive: only these names depend on it.
-        char cwd[PATH_MAX], currentRoot[PATH_MAX];
-        bool haveCwd = currentDirectory(cwd);
-        int current = -1;
-        if (haveCwd) {
-            current = driveHolding(cwd, currentRoot);
-        } else {
-            strcpy(currentRoot, "/");
-        }
+        // The current drive: only these names depend on it. The current
+        // directory is read where a name from it is walked.
+        const char* currentRoot = "/";
+        bool haveCwd = currentDirectory(at.path);
+        int current = haveCwd ? driveHolding(at.path, &currentRoot) : -1;
         if (fromRoot) {
             at.start(currentRoot, currentRoot);
         } else if (letter < 0 || letter == current) {
             if (!haveCwd) return ERROR_PATH_NOT_FOUND;
-            at.start(cwd, currentRoot);
+            at.startHere(currentRoot);
         } else {
+            // Asked again: the drives were all looked at since.
+            letterRoot = driveFolder(letter);
+            if (!letterRoot) return ERROR_INVALID_DRIVE;
             at.start(letterRoot, letterRoot);
         }
     }
@@ -425,8 +508,30 @@ APIRET resolveName(const char* name, ResolvedName* out) {
         if (length >= (size_t)CCHMAXPATHCOMP) return ERROR_FILENAME_EXCED_RANGE;
     }
 
+    // Where the directories of the path are all there as spelt, the walk
+    // below finds each as spelt, and the host finds the whole way to the
+    // last one by one stat: taken so where there are two or more. What the
+    // stat does not find is walked, and the walk decides.
+    int walked = 0;
+    if (count > 2) {
+        size_t start = at.length;
+        bool plain = true;
+        for (int i = 0; plain && i + 1 < count; ++i) {
+            const char* component = components[i];
+            plain = strcmp(component, ".") && strcmp(component, "..") &&
+                    !hasInvalidCharacter(component) && !hasWildcard(component) && at.push(component);
+        }
+        struct stat info;
+        if (plain && stat(at.path, &info) == 0 && S_ISDIR(info.st_mode)) {
+            walked = count - 1;
+        } else {
+            at.length = start;
+            at.path[start] = '\0';
+        }
+    }
+
     unsigned char type = DT_UNKNOWN;
-    for (int i = 0; i + 1 < count; ++i) {
+    for (int i = walked; i + 1 < count; ++i) {
         const char* component = components[i];
         if (!strcmp(component, ".")) continue;
         if (!strcmp(component, "..")) {
@@ -435,7 +540,8 @@ APIRET resolveName(const char* name, ResolvedName* out) {
         }
         if (hasInvalidCharacter(component) || hasWildcard(component)) return ERROR_PATH_NOT_FOUND;
         char found[CCHMAXPATHCOMP];
-        APIRET rc = findInDirectory(at.path, component, found, &type);
+        struct stat entry;
+        APIRET rc = findInDirectory(at.path, component, found, &type, &entry);
         if (rc != NO_ERROR) return rc;
         // A path the host could not take has no directory at its end.
         if (!found[0] || !isDirectoryEntry(at.path, found, type) || !at.push(found)) {
@@ -462,7 +568,7 @@ APIRET resolveName(const char* name, ResolvedName* out) {
     out->wildcard = hasWildcard(last);
     out->invalid = hasInvalidCharacter(last);
     if (out->wildcard || out->invalid) return NO_ERROR;
-    APIRET rc = findInDirectory(out->parent, last, out->found, &type);
+    APIRET rc = findInDirectory(out->parent, last, out->found, &type, &out->entry);
     if (rc != NO_ERROR) return rc;
     out->exists = out->found[0] != '\0';
     return NO_ERROR;
@@ -503,9 +609,13 @@ bool matchesPattern(const char* pattern, const char* name) {
            matchesWildcards(pattern, length - 2, name);
 }
 
-bool entryAttributes(const char* hostPath, ULONG* attributes) {
-    struct stat info;
-    if (stat(hostPath, &info) != 0) return false;
+bool entryAttributes(const char* hostPath, ULONG* attributes, struct stat* entry) {
+    struct stat own;
+    struct stat& info = entry ? *entry : own;
+    // An lstat of an entry that is no link is what stat gives.
+    if (!(entry && entry->st_mode && !S_ISLNK(entry->st_mode)) && stat(hostPath, &info) != 0) {
+        return false;
+    }
     ULONG result = S_ISDIR(info.st_mode) ? FILE_DIRECTORY : FILE_NORMAL;
     // Samba's value starts with the attributes as text ("0x22"); its newer
     // form follows that text with a NUL and a binary record, not read here.

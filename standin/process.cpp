@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include "standin/standin.h"
@@ -20,11 +21,28 @@ TIB2 threadRecord2;
 TIB threadRecord;
 PIB processRecord;
 
+// Where the kernel opens the program from a descriptor (fexecve), the name
+// execve was given is one of these, which may be closed by now.
+const char descriptorNames[] = "/dev/fd/";
+
 // The program's host path into path (PATH_MAX bytes); false when there is
 // none.
 bool hostProgramFile(char* path) {
     if (programFile[0]) {
         strcpy(path, programFile);
+        return true;
+    }
+    // The full name execve was given, which Linux hands over beside argv:
+    // the kernel opened the program by it, so resolved it names the file
+    // as the kernel's record below does, for a lookup of each component
+    // where reading the record costs a walk through /proc, by far the
+    // dearest call of a run. A relative name, which the current directory
+    // may no longer hold, a descriptor's, and one that no longer resolves
+    // are left to the record.
+    const char* started = (const char*)getauxval(AT_EXECFN);
+    if (started && started[0] == '/' &&
+        strncmp(started, descriptorNames, sizeof descriptorNames - 1) != 0 &&
+        standin::hostRealpath(started, path)) {
         return true;
     }
     // The kernel gives the executable's path already resolved.
@@ -40,7 +58,7 @@ namespace standin {
 
 void setProgramFile(const char* hostPath) {
     programFileTooLong = false;
-    if (realpath(hostPath, programFile)) return;
+    if (standin::hostRealpath(hostPath, programFile)) return;
     // A file that cannot be resolved is named as given.
     size_t length = strlen(hostPath);
     programFileTooLong = length >= sizeof programFile;

@@ -9,6 +9,7 @@
 #define QUORLIX_STANDIN_STANDIN_H
 
 #include <limits.h>
+#include <sys/stat.h>
 
 #include "standin/os2_constants.h"
 
@@ -25,6 +26,11 @@ const int hostPathSize = PATH_MAX + 1;
 // would refuse the whole one.
 void joinPath(char* path, const char* directory, const char* name);
 
+// realpath, the same over every C library: where it leaves a leading "//"
+// (musl, as POSIX lets it), the path starts with one "/", as glibc gives
+// it; Linux gives "//" no meaning of its own.
+char* hostRealpath(const char* path, char* resolved);
+
 // An OS/2 name taken apart against the host file system: the directory
 // that holds the entry (resolved and existing) and the last component.
 struct ResolvedName {
@@ -34,6 +40,7 @@ struct ResolvedName {
     bool exists;
     bool wildcard;   // the last component holds * or ?
     bool invalid;    // ... or a character no OS/2 name may hold
+    struct stat entry;   // the entry's lstat where a lookup found it, else st_mode 0
 
     // Host path of the entry (hostPathSize bytes): the existing one, or
     // the one to create.
@@ -79,8 +86,10 @@ bool matchesPattern(const char* pattern, const char* name);
 
 // The attributes of a host entry as OS/2 reports them (FILE_DIRECTORY,
 // and FILE_READONLY, FILE_HIDDEN, FILE_SYSTEM, FILE_ARCHIVED from the
-// user.DOSATTRIB extended attribute). False when the entry is gone.
-bool entryAttributes(const char* hostPath, ULONG* attributes);
+// user.DOSATTRIB extended attribute). False when the entry is gone. With
+// entry: its stat is left there, and where entry holds its lstat already
+// (ResolvedName::entry) and it is no link, that is taken as its stat.
+bool entryAttributes(const char* hostPath, ULONG* attributes, struct stat* entry = nullptr);
 
 // Stores the attributes (read-only, hidden, system, archived) in
 // user.DOSATTRIB, in the text form Samba writes ("0x22").

@@ -17,7 +17,8 @@ const int screenHandleFloor = 100;
 int screen = -2;   // -2: not yet opened, -1: no terminal
 
 int openScreen() {
-    int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    // openat, as in scanDirectory (names.cpp): no fcntl after it.
+    int fd = openat(AT_FDCWD, "/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -1;
     int high = fcntl(fd, F_DUPFD_CLOEXEC, screenHandleFloor);
     if (high >= 0) {

@@ -117,6 +117,7 @@ class Quorlix2(unittest.TestCase):
         elsewhere = folder / "elsewhere"
         elsewhere.mkdir()
         (elsewhere / "QUORLIX.CTL").write_bytes(b"alphanet C:\\DECOY\r\n")
+        (elsewhere / "quorlix2").symlink_to(folder / "prog" / "quorlix2")
         path = str(folder / "prog") + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin")
         # Through PATH a shell finds the file and hands over the bare name.
         starts = [
@@ -124,6 +125,9 @@ class Quorlix2(unittest.TestCase):
             ("by a relative name", b"1:105/43", dict(argv0=b"../prog/quorlix2")),
             ("by the host's full path", b"1:105/44",
              dict(argv0=bytes(folder / "prog" / "quorlix2"))),
+            # A link to the program beside the decoy: the file itself counts.
+            ("through a symlink", b"1:105/45",
+             dict(argv0=b"quorlix2", program=elsewhere / "quorlix2")),
         ]
         for how, address, start in starts:
             with self.subTest(how):
@@ -139,12 +143,17 @@ class Quorlix2(unittest.TestCase):
         # own root when the current directory lies on no drive (above);
         # from inside drive C:, that name is taken from C:'s root, where no
         # such file is, whatever the starter handed over.
+        # A setting that starts with "//" names the same folder (Linux gives
+        # "//" no meaning of its own).
         folder = self.folder()
         (folder / "prog" / "QUORLIX.CTL").write_bytes(CONFIG)
         (folder / "c" / "MAIL" / "QUORLIX.CTL").write_bytes(CONFIG)
-        run = run_program(folder, NODE, argv0=bytes(folder / "prog" / "quorlix2"),
-                          cwd=folder / "c" / "MAIL")
-        self.assertRun(run, NODE_STATUS + NO_CONFIG, 1)
+        for setting in (folder / "c", "/" + str(folder / "c")):
+            with self.subTest(setting=str(setting)):
+                run = run_program(folder, NODE, argv0=bytes(folder / "prog" / "quorlix2"),
+                                  cwd=folder / "c" / "MAIL",
+                                  env_extra={"QUORLIX_STANDIN_DRIVE_C": str(setting)})
+                self.assertRun(run, NODE_STATUS + NO_CONFIG, 1)
 
 
 if __name__ == "__main__":
