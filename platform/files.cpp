@@ -199,8 +199,8 @@ unsigned firstMarked(BlockBits bits) {
 // Where the processor compares 16 bytes at once (SSE2, which every x86-64
 // has), the scan takes the buffer in blocks of 64 bytes, each turned into
 // a bit for every byte that is a LF or a Ctrl-Z: a run of comment lines
-// costs a few instructions for each 16 bytes and a few for each line.
-// Elsewhere it goes word by word.
+// costs a few instructions for each 16 bytes (each 32 with AVX2, below)
+// and a few for each line. Elsewhere it goes word by word.
 #if defined(__SSE2__)
 const bool byBlocks = true;
 
@@ -306,6 +306,78 @@ __attribute__((flatten)) const char* skipBlockByBlock(const char* buffer, const 
     return skipBlocks<Blocks16>(buffer, filled, start, rules);
 }
 
+// Where the processor compares 32 bytes at once (AVX2, which the
+// processor is asked for once a run), the same scan in half the
+// instructions for each block, all of them in one function compiled for
+// AVX2 and BMI1 (which every processor with AVX2 has: a bit scan in one
+// instruction).
+#if defined(__SSE2__) && defined(__x86_64__)
+typedef char Bytes32 __attribute__((vector_size(32)));
+
+struct Blocks32 {
+    Bytes32 noBit4, lineFeeds;
+    __attribute__((target("avx2"))) Blocks32()
+        : noBit4(Bytes32{} + (char)~0x10), lineFeeds(Bytes32{} + '\n') {
+        asm("" : "+x"(noBit4), "+x"(lineFeeds));
+    }
+    __attribute__((target("avx2"))) unsigned lineEnds32(const char* at) const {
+        Bytes32 bytes;
+        __builtin_memcpy(&bytes, at, sizeof bytes);
+        return (unsigned)__builtin_ia32_pmovmskb256((Bytes32)((bytes & noBit4) == lineFeeds));
+    }
+    __attribute__((target("avx2"))) BlockBits lineEnds(const char* at) const {
+        return lineEnds32(at) | (BlockBits)lineEnds32(at + 32) << 32;
+    }
+};
+
+__attribute__((target("avx2,bmi"), flatten)) const char* skipWideBlocks(
+    const char* buffer, const char* filled, const char* start, const LineRules& rules) {
+    const char* kept = skipBlocks<Blocks32>(buffer, filled, start, rules);
+    __builtin_ia32_vzeroupper();   // no 32-byte state left to slow the code after it
+    return kept;
+}
+
+// cpuid's four registers for a leaf.
+struct Cpuid {
+    unsigned a, b, c, d;
+};
+Cpuid cpuid(unsigned leaf) {
+    Cpuid r;
+    asm("cpuid" : "=a"(r.a), "=b"(r.b), "=c"(r.c), "=d"(r.d) : "a"(leaf), "c"(0));
+    return r;
+}
+
+// Whether the processor has AVX2 and BMI1 and the system keeps the 32-byte
+// registers (AVX and OSXSAVE, and XCR0's SSE and AVX state). Asked once a
+// run, and only of a run that scans: under a hypervisor each cpuid costs
+// a microsecond or so.
+signed char wideBlocks;   // 0 not asked yet, 1 no, 2 yes
+bool byWideBlocks() {
+    if (!wideBlocks) {
+        wideBlocks = 1;
+        // A processor with AVX has cpuid's leaf 7 (its XSAVE leaf is 13).
+        Cpuid features = cpuid(1);
+        if ((features.c >> 27 & 1) && (features.c >> 28 & 1)) {
+            unsigned saved, high;
+            asm("xgetbv" : "=a"(saved), "=d"(high) : "c"(0));
+            Cpuid more = cpuid(7);
+            if ((saved & 6) == 6 && (more.b >> 5 & 1) && (more.b >> 3 & 1)) wideBlocks = 2;
+        }
+    }
+    return wideBlocks == 2;
+}
+
+// The block scan for this processor.
+const char* scanByBlocks(const char* buffer, const char* filled, const char* start, const LineRules& rules) {
+    return byWideBlocks() ? skipWideBlocks(buffer, filled, start, rules)
+                          : skipBlockByBlock(buffer, filled, start, rules);
+}
+#else
+const char* scanByBlocks(const char* buffer, const char* filled, const char* start, const LineRules& rules) {
+    return skipBlockByBlock(buffer, filled, start, rules);
+}
+#endif
+
 }  // namespace
 
 void skipLines(FileHandle file, QInt capacity, const char* firstBytes, int count) {
@@ -325,7 +397,7 @@ void skipLines(FileHandle file, QInt capacity, const char* firstBytes, int count
     static_assert(!port::skipByWords || sizeof readBuffer > port::readBlockSize,
                   "room for the Ctrl-Z past a whole block");
     *filled = endOfBytes;
-    start = byBlocks && capacity - 2 >= blocksReach ? skipBlockByBlock(buffer, filled, start, rules)
+    start = byBlocks && capacity - 2 >= blocksReach ? scanByBlocks(buffer, filled, start, rules)
                                                     : skipWordByWord(buffer, start, rules);
     file->next = (int)(start - buffer);
 }
