@@ -286,7 +286,7 @@ inline const char* skipBlocks(const char* buffer, const char* filled, const char
         const char* end;
         do {
             end = at + firstMarked(ends);
-            if (pairAt(end) != usual) {
+            if (__builtin_expect(pairAt(end) != usual, 0)) {
                 if (*end != '\n') {   // a Ctrl-Z: the line is kept
                     BlockBits before = all & ~ends;   // the ends before this one
                     return before ? at + blockSize - __builtin_clzll(before) : last - reach;
