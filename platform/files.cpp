@@ -8,14 +8,15 @@ namespace {
 
 // A QUORLIX.CTL may hold thousands of comment lines, all read through to
 // their ends: blocks of some kilobytes keep that to a few dozen reads. On
-// word boundaries (16-byte ones where skipLines scans), so that the scan
+// word boundaries (on those of the 64-byte blocks where skipLines scans
+// them, each block in one line of the processor's cache), so that the scan
 // reads whole words or blocks and never past the buffer's end. The run
 // reads one file at a time (the configuration, closed before the poll file
 // is made; nothing is ever written through a buffer of ours), so one
 // buffer serves every file read, and the records of the open files take
 // a few bytes beside the rest of the program's data: a run touches no page
 // of memory for a file it does not read.
-alignas(port::skipByWords ? 16 : alignof(Word)) char
+alignas(port::skipByWords ? 64 : alignof(Word)) char
     readBuffer[port::readBlockSize + (port::skipByWords ? sizeof(Word) : 0)];
 
 }  // namespace
@@ -190,11 +191,16 @@ typedef unsigned long long BlockBits;   // a bit for each byte of a block, the f
 const int blockSize = 64;
 static_assert(port::readBlockSize % blockSize == 0, "a read block is whole blocks");
 
+// The place in its block of the first byte that bits (not 0) marks.
+unsigned firstMarked(BlockBits bits) {
+    return (unsigned)__builtin_ctzll(bits);
+}
+
 // Where the processor compares 16 bytes at once (SSE2, which every x86-64
 // has), the scan takes the buffer in blocks of 64 bytes, each turned into
 // a bit for every byte that is a LF or a Ctrl-Z: a run of comment lines
-// costs a few instructions for each 16 bytes and a few for each line.
-// Elsewhere it goes word by word.
+// costs a few instructions for each 16 bytes (each 32 with AVX2, below)
+// and a few for each line. Elsewhere it goes word by word.
 #if defined(__SSE2__)
 const bool byBlocks = true;
 
@@ -205,49 +211,172 @@ Bytes16 bytesAt(const char* at) {
     __builtin_memcpy(&bytes, at, sizeof bytes);
     return bytes;
 }
-// LF (0Ah) and Ctrl-Z (1Ah) are the two bytes that are LF without bit 4.
-__attribute__((always_inline)) inline unsigned lineEnds(const char* at) {
-    return (unsigned)__builtin_ia32_pmovmskb128((Bytes16)((bytesAt(at) & (char)~0x10) == '\n'));
-}
 
-// The LFs and Ctrl-Zs of the block at at, on a 16-byte boundary.
-__attribute__((always_inline)) inline BlockBits lineEndsOfBlock(const char* at) {
-    unsigned low = lineEnds(at) | lineEnds(at + 16) << 16;
-    unsigned high = lineEnds(at + 32) | lineEnds(at + 48) << 16;
-    return low | (BlockBits)high << 32;
-}
+// LF (0Ah) and Ctrl-Z (1Ah) are the two bytes that are LF without bit 4.
+// The two constants are made once, before the scan, and kept in their
+// registers: hidden from the compiler, which would otherwise make them
+// again in every block to spare a register.
+struct Blocks16 {
+    Bytes16 noBit4, lineFeeds;
+    Blocks16() : noBit4(Bytes16{} + (char)~0x10), lineFeeds(Bytes16{} + '\n') {
+        asm("" : "+x"(noBit4), "+x"(lineFeeds));
+    }
+    __attribute__((always_inline)) unsigned lineEnds16(const char* at) const {
+        return (unsigned)__builtin_ia32_pmovmskb128((Bytes16)((bytesAt(at) & noBit4) == lineFeeds));
+    }
+    // The LFs and Ctrl-Zs of the block at at.
+    __attribute__((always_inline)) BlockBits lineEnds(const char* at) const {
+        unsigned low = lineEnds16(at) | lineEnds16(at + 16) << 16;
+        unsigned high = lineEnds16(at + 32) | lineEnds16(at + 48) << 16;
+        return low | (BlockBits)high << 32;
+    }
+};
 #else
 const bool byBlocks = false;
-BlockBits lineEndsOfBlock(const char*) { return 0; }
+struct Blocks16 {
+    BlockBits lineEnds(const char*) const { return 0; }
+};
 #endif
 
-// The scan of skipWordByWord, block by block, for a caller's buffer larger
-// than a block. The blocks lie on 64-byte steps of the buffer (a whole
-// number of them in it), and the bytes of a block before start are never
-// taken. A block that begins at filled or past it is not read; in one
-// before, the Ctrl-Z at filled ends the scan.
-const char* skipBlockByBlock(const char* buffer, const char* filled, const char* start,
-                             const LineRules& rules) {
+// A LF and the first byte of the line after it, read at once.
+typedef unsigned short BytePair;
+
+BytePair pairAt(const char* at) {
+    BytePair pair;
+    __builtin_memcpy(&pair, at, sizeof pair);
+    return pair;
+}
+
+// A line that ends in the block where it begins or in the next is
+// shorter than two blocks: where capacity leaves this much, only a line
+// that goes on over a whole block may be too long.
+const QInt blocksReach = 2 * blockSize - 2;
+
+// The scan of skipWordByWord, block by block (Blocks: lineEnds of a
+// block), for a caller's buffer that takes lines of blocksReach bytes. The
+// blocks lie on 64-byte steps of the buffer (a whole number of them in
+// it), and the bytes of a block before start are never taken. A block that
+// begins at filled or past it is not read; in one before, the Ctrl-Z at
+// filled ends the scan. A line mostly begins as the one before it: where
+// its end is a LF followed by the first byte of the line at start (two
+// bytes read at once; a Ctrl-Z never passes for that LF), that is all that
+// is looked at for it; any other end is looked at byte by byte.
+template <typename Blocks>
+inline const char* skipBlocks(const char* buffer, const char* filled, const char* start,
+                              const LineRules& rules) {
     // The furthest place for the LF of the line looked at, which begins
     // reach bytes before it: the line is kept as last - reach.
     const QInt reach = rules.capacity - 2;
     const char* last = start + reach;
+    const char usualBytes[2] = {'\n', *start};
+    const BytePair usual = pairAt(usualBytes);
+    const Blocks blocks;
     const char* at = buffer + ((start - buffer) & -blockSize);
-    BlockBits ends = lineEndsOfBlock(at) & ~(BlockBits)0 << (start - at);
+    BlockBits ends = blocks.lineEnds(at) & ~(BlockBits)0 << (start - at);
     for (;;) {
-        if (ends) {
+        if (__builtin_expect(!ends, 0)) {
             do {
-                const char* end = at + __builtin_ctzll(ends);
-                if (end > last || *end != '\n') return last - reach;   // too long, or a Ctrl-Z
-                last = end + 1 + reach;
-                if (!rules.skipped.has((unsigned char)end[1])) return end + 1;
-            } while (ends &= ends - 1);
+                at += blockSize;
+                if (at >= filled) return last - reach;
+                ends = blocks.lineEnds(at);
+            } while (!ends);
+            if (at + firstMarked(ends) > last) return last - reach;   // too long
         }
+        const BlockBits all = ends;
+        const char* end;
+        do {
+            end = at + firstMarked(ends);
+            if (__builtin_expect(pairAt(end) != usual, 0)) {
+                if (*end != '\n') {   // a Ctrl-Z: the line is kept
+                    BlockBits before = all & ~ends;   // the ends before this one
+                    return before ? at + blockSize - __builtin_clzll(before) : last - reach;
+                }
+                if (!rules.skipped.has((unsigned char)end[1])) return end + 1;
+            }
+        } while (ends &= ends - 1);
+        last = end + 1 + reach;
         at += blockSize;
         if (at >= filled) return last - reach;
-        ends = lineEndsOfBlock(at);
+        ends = blocks.lineEnds(at);
     }
 }
+
+__attribute__((flatten)) const char* skipBlockByBlock(const char* buffer, const char* filled,
+                                                      const char* start, const LineRules& rules) {
+    return skipBlocks<Blocks16>(buffer, filled, start, rules);
+}
+
+// Where the processor compares 32 bytes at once (AVX2, which the
+// processor is asked for once a run), the same scan in half the
+// instructions for each block, all of them in one function compiled for
+// AVX2 and BMI1 (which every processor with AVX2 has: a bit scan in one
+// instruction).
+#if defined(__SSE2__) && defined(__x86_64__)
+typedef char Bytes32 __attribute__((vector_size(32)));
+
+struct Blocks32 {
+    Bytes32 noBit4, lineFeeds;
+    __attribute__((target("avx2"))) Blocks32()
+        : noBit4(Bytes32{} + (char)~0x10), lineFeeds(Bytes32{} + '\n') {
+        asm("" : "+x"(noBit4), "+x"(lineFeeds));
+    }
+    __attribute__((target("avx2"))) unsigned lineEnds32(const char* at) const {
+        Bytes32 bytes;
+        __builtin_memcpy(&bytes, at, sizeof bytes);
+        return (unsigned)__builtin_ia32_pmovmskb256((Bytes32)((bytes & noBit4) == lineFeeds));
+    }
+    __attribute__((target("avx2"))) BlockBits lineEnds(const char* at) const {
+        return lineEnds32(at) | (BlockBits)lineEnds32(at + 32) << 32;
+    }
+};
+
+__attribute__((target("avx2,bmi"), flatten)) const char* skipWideBlocks(
+    const char* buffer, const char* filled, const char* start, const LineRules& rules) {
+    const char* kept = skipBlocks<Blocks32>(buffer, filled, start, rules);
+    __builtin_ia32_vzeroupper();   // no 32-byte state left to slow the code after it
+    return kept;
+}
+
+// cpuid's four registers for a leaf.
+struct Cpuid {
+    unsigned a, b, c, d;
+};
+Cpuid cpuid(unsigned leaf) {
+    Cpuid r;
+    asm("cpuid" : "=a"(r.a), "=b"(r.b), "=c"(r.c), "=d"(r.d) : "a"(leaf), "c"(0));
+    return r;
+}
+
+// Whether the processor has AVX2 and BMI1 and the system keeps the 32-byte
+// registers (AVX and OSXSAVE, and XCR0's SSE and AVX state). Asked once a
+// run, and only of a run that scans: under a hypervisor each cpuid costs
+// a microsecond or so.
+signed char wideBlocks;   // 0 not asked yet, 1 no, 2 yes
+bool byWideBlocks() {
+    if (!wideBlocks) {
+        wideBlocks = 1;
+        // A processor with AVX has cpuid's leaf 7 (its XSAVE leaf is 13).
+        Cpuid features = cpuid(1);
+        if ((features.c >> 27 & 1) && (features.c >> 28 & 1)) {
+            unsigned saved, high;
+            asm("xgetbv" : "=a"(saved), "=d"(high) : "c"(0));
+            Cpuid more = cpuid(7);
+            if ((saved & 6) == 6 && (more.b >> 5 & 1) && (more.b >> 3 & 1)) wideBlocks = 2;
+        }
+    }
+    return wideBlocks == 2;
+}
+
+// The block scan for this processor.
+const char* scanByBlocks(const char* buffer, const char* filled, const char* start, const LineRules& rules) {
+    return byWideBlocks() ? skipWideBlocks(buffer, filled, start, rules)
+                          : skipBlockByBlock(buffer, filled, start, rules);
+}
+#else
+const char* scanByBlocks(const char* buffer, const char* filled, const char* start, const LineRules& rules) {
+    return skipBlockByBlock(buffer, filled, start, rules);
+}
+#endif
 
 }  // namespace
 
@@ -268,8 +397,8 @@ void skipLines(FileHandle file, QInt capacity, const char* firstBytes, int count
     static_assert(!port::skipByWords || sizeof readBuffer > port::readBlockSize,
                   "room for the Ctrl-Z past a whole block");
     *filled = endOfBytes;
-    start = byBlocks && capacity > blockSize ? skipBlockByBlock(buffer, filled, start, rules)
-                                             : skipWordByWord(buffer, start, rules);
+    start = byBlocks && capacity - 2 >= blocksReach ? scanByBlocks(buffer, filled, start, rules)
+                                                    : skipWordByWord(buffer, start, rules);
     file->next = (int)(start - buffer);
 }
 

@@ -115,8 +115,9 @@ bool readTextLine(FileHandle file, char* buffer, QInt capacity);
 // calls for those lines are made unneeded, and reading goes on after
 // them. Makes no system call; where the next line is none of those, or not
 // all there, leaves it to readTextLine. Scans a word at a time (64 bytes
-// at once where the processor compares 16 bytes in one instruction): only
-// where port::skipByWords holds is it worth its code.
+// at once where the processor compares 16 or 32 bytes in one instruction
+// and capacity takes two blocks of them): only where port::skipByWords
+// holds is it worth its code.
 void skipLines(FileHandle file, QInt capacity, const char* firstBytes, int count);
 void closeFile(FileHandle file);
 

@@ -170,8 +170,8 @@
 #define QUORLIX_READ_BY_WORDS true
 #endif
 // skipByWords: the configuration reader passes over whole comment lines in
-// the read buffer with one scan a word at a time, or 16 bytes at a time
-// where the processor compares that many at once (skipLines), instead of
+// the read buffer with one scan a word at a time, or 16 or 32 bytes at a
+// time where the processor compares that many at once (skipLines), instead of
 // reading them piece by piece, a call for each. Only where the reader moves
 // words.
 #ifndef QUORLIX_SKIP_BY_WORDS

@@ -75,6 +75,49 @@ TEST(TextReader, EveryRowOfTheTable) {
     }
 }
 
+// What skipLines leaves, after a first line read, to the next
+// readTextLine of the same capacity: the piece of the first line it may
+// not pass over, with the configuration's ignored first bytes. Capacity
+// 250 is the configuration's (whole blocks of 64 bytes where the processor
+// compares many bytes at once), 64 takes the scan a word at a time.
+TEST(TextReader, SkipLinesLeavesTheFirstLineNotPassedOver) {
+    if (!port::skipByWords) GTEST_SKIP() << "the port reads every line";
+    const char ignored[] = {'\n', '\r', ' ', '%', ':', ';', '\0'};
+    const std::string x248(248, 'x');
+    struct Case {
+        const char* name;
+        int capacity;
+        std::string bytes, next;
+    };
+    const Case cases[] = {
+        {"lines ending at and across 64-byte steps", 250, "e\n;\n;" + x248.substr(0, 60) + "\n;" +
+             x248.substr(0, 61) + "\r\n;" + x248.substr(0, 62) + "\r\nb\n", "b\n"},
+        {"every ignored first byte after %", 250, std::string("e\n%a\n;b\r\n:c\n d\n\n\0e\n%f\nz\n", 24), "z\n"},
+        {"a line of 248 bytes and its LF", 250, "e\n;" + x248.substr(1) + "\nb\n", "b\n"},
+        {"a line of 249 bytes and its LF", 250, "e\n;\n;" + x248 + "\nb\n", ";" + x248},
+        {"its CRs counted", 250, "e\n;\n;" + x248.substr(1) + "\r\nb\n", ";" + x248.substr(1) + "\n"},
+        {"Ctrl-Z after a whole block without a line end", 250, "e\n;\n;" + x248.substr(0, 150) + "\x1a" "b\n",
+         ";" + x248.substr(0, 150)},
+        {"Ctrl-Z in the second line of a block", 250, "e\n;a\n;b\x1a" "c\n", ";b"},
+        {"the end of what was read", 250, "e\n;a\n;b", ";b"},
+        {"word by word: a line of 62 bytes and its LF", 64, "e\n;" + x248.substr(0, 61) + "\nb\n", "b\n"},
+        {"word by word: a line of 63 bytes and its LF", 64, "e\n;" + x248.substr(0, 62) + "\nb\n",
+         ";" + x248.substr(0, 62)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake::reset();
+        fake::addFile("F", c.bytes);
+        FileHandle file = openTextFile("F");
+        std::vector<char> buffer(c.capacity);
+        ASSERT_TRUE(readTextLine(file, buffer.data(), (QInt)c.capacity));
+        skipLines(file, (QInt)c.capacity, ignored, (int)sizeof ignored);
+        EXPECT_TRUE(readTextLine(file, buffer.data(), (QInt)c.capacity));
+        EXPECT_EQ(std::string(buffer.data()), c.next);
+        closeFile(file);
+    }
+}
+
 }  // namespace
 
 namespace {
