@@ -60,6 +60,7 @@ import importlib.util
 import json
 import os
 import pwd
+import random
 import re
 import shutil
 import statistics
@@ -246,13 +247,15 @@ def spawned(argv, env, null):
 
 
 def in_turn(subjects, turn):
-    """subjects in the order of round turn: each round begins one further on, so
-    that every subject runs in every place of the rotation (after each of
-    the others) equally often. A run straight after another program costs
-    more the more that program left the caches cold; in a fixed order that
-    would fall on the same subject every round."""
-    start = turn % len(subjects)
-    return subjects[start:] + subjects[:start]
+    """subjects in the order of round turn: each round in an order of its
+    own, the same in every run of the benchmark, so that every subject
+    follows each of the others about equally often. A run costs more the
+    more the program before it left the caches cold (binkd or touch more
+    than minimal); in one order, or in one order begun at another place,
+    each subject would follow the same one nearly every round."""
+    order = list(subjects)
+    random.Random(turn).shuffle(order)
+    return order
 
 
 def timed(subjects, env, samples, existing=False):
