@@ -513,12 +513,10 @@ void shareLikeDirectory(int fd, const char* path) {
     fchmod(fd, info.st_mode & 0666);
 }
 
-// Root becomes the owner of the outbound at base (outboundActor): its
-// groups, its group and its user. Out of line: its look at the system's
-// files needs some kilobytes of stack, which no other run touches.
-[[gnu::noinline]] void actForOwner(const char* base) {
-    Actor actor = outboundActor(base);
-    if (actor.user == 0) return;
+// Root becomes actor, the owner of the outbound: its groups, its group
+// and its user. Out of line: its look at the system's files needs some
+// kilobytes of stack, which no other run touches.
+[[gnu::noinline]] void becomeOwner(Actor actor) {
     Lookup lookup;
     if (actor.person) actor.person = lookUpUser(actor, lookup);
     if (!actor.person && actor.group == 0) actor.group = nobodyGroup;
@@ -531,6 +529,15 @@ void shareLikeDirectory(int fd, const char* path) {
         return;
     }
     run.actingGroup = actor.group;
+}
+
+// Root acts for the owner of the outbound at base (outboundActor); an
+// outbound of root's own needs no change. Out of line: a run as a user
+// touches none of its stack, and a run in root's own outbound none of
+// becomeOwner's.
+[[gnu::noinline]] void actForOwner(const char* base) {
+    Actor actor = outboundActor(base);
+    if (actor.user != 0) becomeOwner(actor);
 }
 
 }  // namespace
