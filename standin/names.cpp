@@ -30,6 +30,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -73,8 +74,58 @@ bool hasWildcard(const char* component) {
     return strpbrk(component, "*?") != nullptr;
 }
 
+// True when path is absolute with no empty, "." or ".." component and no
+// separator at its end: where none of its components is a link either,
+// it is its own resolved form.
+bool plainAbsolute(const char* path) {
+    if (path[0] != '/') return false;
+    if (path[1] == '\0') return true;
+    for (const char* at = path; *at; ++at) {
+        if (*at != '/') continue;
+        const char* next = at + 1;
+        size_t dots = strspn(next, ".");
+        if (*next == '\0' || *next == '/' || (dots <= 2 && (next[dots] == '/' || next[dots] == '\0'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when the host finds path through no link at all, as the entry that
+// flags asks for (O_DIRECTORY: a directory): one call, where realpath
+// reads each component as a link. False too where the host has no such
+// call; realpath then decides.
+bool reachedWithoutLinks(const char* path, int flags) {
+#ifdef SYS_openat2
+    // The record the call takes: flags, mode, resolve flags.
+    struct {
+        unsigned long long flags, mode, resolve;
+    } how = {(unsigned long long)(O_PATH | O_CLOEXEC | flags), 0, 0x04 /* no links anywhere */};
+    long fd = syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how);
+    if (fd < 0) return false;
+    close((int)fd);
+    return true;
+#else
+    (void)path;
+    (void)flags;
+    return false;
+#endif
+}
+
+// path as its own resolved form into resolved (PATH_MAX bytes), where it
+// is one and names an entry of flags' kind (see reachedWithoutLinks).
+bool alreadyResolved(const char* path, char* resolved, int flags) {
+    size_t length = strlen(path);
+    if (length >= (size_t)PATH_MAX || !plainAbsolute(path) || !reachedWithoutLinks(path, flags)) {
+        return false;
+    }
+    memcpy(resolved, path, length + 1);
+    return true;
+}
+
 // path resolved into resolved (PATH_MAX bytes), when it is a directory.
 bool realDirectory(const char* path, char* resolved) {
+    if (alreadyResolved(path, resolved, O_DIRECTORY)) return true;
     struct stat info;
     return hostRealpath(path, resolved) && stat(resolved, &info) == 0 && S_ISDIR(info.st_mode);
 }
@@ -114,7 +165,6 @@ void driveSettings(const char* value[driveCount]) {
 // The folder comes first in text, the setting right after its NUL: a run
 // touches one page of them, not two.
 struct Drive {
-    bool known;
     char text[2 * PATH_MAX];
 
     char* setting() {
@@ -124,19 +174,29 @@ struct Drive {
 
 Drive drives[driveCount];
 
+// One bit per letter, set while drives[letter] holds no folder kept. Set
+// at the start, so the word lies with the program's initialised data,
+// whose page every run has from the start: a word of zeros would lie in
+// a fresh page, which a run pays twice when it looks at it first and then
+// writes.
+unsigned long drivesUnresolved = (1ul << driveCount) - 1;
+
 // The folder of the drive of letter set to value (resolved, PATH_MAX
 // bytes, kept until a call for the letter resolves it anew); null when
 // the setting is missing or names no directory.
 const char* settingFolder(int letter, const char* value) {
     if (!value || !*value) return nullptr;
     Drive& drive = drives[letter];
-    if (drive.known && strcmp(value, drive.setting()) == 0) return drive.text;
-    drive.known = false;
+    const unsigned long bit = 1ul << letter;
+    if (!(drivesUnresolved & bit) && strcmp(value, drive.setting()) == 0) return drive.text;
+    drivesUnresolved |= bit;
     if (!realDirectory(value, drive.text)) return nullptr;
     // A setting too long to keep is resolved again each time.
     size_t length = strlen(value);
-    drive.known = length < (size_t)PATH_MAX;
-    if (drive.known) memcpy(drive.setting(), value, length + 1);
+    if (length < (size_t)PATH_MAX) {
+        memcpy(drive.setting(), value, length + 1);
+        drivesUnresolved &= ~bit;
+    }
     return drive.text;
 }
 
@@ -181,6 +241,7 @@ bool currentDirectory(char* path) {
 }  // namespace
 
 char* hostRealpath(const char* path, char* resolved) {
+    if (alreadyResolved(path, resolved, 0)) return resolved;
     if (!realpath(path, resolved)) return nullptr;
     if (resolved[0] == '/' && resolved[1] == '/') memmove(resolved, resolved + 1, strlen(resolved));
     return resolved;
