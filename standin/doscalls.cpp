@@ -193,8 +193,7 @@ APIRET DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2) {
     if (name.invalid || name.wildcard) return ERROR_INVALID_NAME;
     // Any entry of that name, in any case, hidden or not, is in the way.
     if (name.exists) return ERROR_ACCESS_DENIED;
-    char path[standin::hostPathSize];
-    name.hostPath(path);
+    char* path = name.hostPath();
     if (mkdir(path, 0777) != 0) {
         return standin::errorFromErrno(errno, ERROR_ACCESS_DENIED);
     }
@@ -222,8 +221,7 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile, ULO
     APIRET rc = standin::resolveName((const char*)pszFileName, &name);
     if (rc != NO_ERROR) return rc;
     if (name.invalid || name.wildcard) return ERROR_INVALID_NAME;
-    char path[standin::hostPathSize];
-    name.hostPath(path);
+    char* path = name.hostPath();
 
     int fd;
     if (name.exists) {

@@ -247,20 +247,26 @@ char* hostRealpath(const char* path, char* resolved) {
     return resolved;
 }
 
-void joinPath(char* path, const char* directory, const char* name) {
-    size_t directoryLength = strlen(directory);
+bool appendPath(char* path, const char* name) {
+    size_t directoryLength = strlen(path);
     size_t nameLength = strlen(name);
-    bool slash = directoryLength > 0 && directory[directoryLength - 1] != '/';
+    bool slash = directoryLength > 0 && path[directoryLength - 1] != '/';
     size_t length = directoryLength + (slash ? 1 : 0) + nameLength;
-    if (length >= (size_t)PATH_MAX) {
-        // PATH_MAX bytes without a NUL: the host refuses the name as too long.
-        memset(path, '/', PATH_MAX);
-        path[PATH_MAX] = '\0';
-        return;
-    }
-    memcpy(path, directory, directoryLength);
+    if (length >= (size_t)PATH_MAX) return false;
     if (slash) path[directoryLength] = '/';
     memcpy(path + length - nameLength, name, nameLength + 1);
+    return true;
+}
+
+void joinPath(char* path, const char* directory, const char* name) {
+    size_t directoryLength = strlen(directory);
+    if (directoryLength < (size_t)PATH_MAX) {
+        if (path != directory) memcpy(path, directory, directoryLength + 1);
+        if (appendPath(path, name)) return;
+    }
+    // PATH_MAX bytes without a NUL: the host refuses the name as too long.
+    memset(path, '/', PATH_MAX);
+    path[PATH_MAX] = '\0';
 }
 
 namespace {
@@ -268,9 +274,11 @@ namespace {
 // A place on a drive: the host path of a directory, and how much of it is
 // the drive's root, which ".." never leaves.
 struct Location {
-    char path[PATH_MAX];
+    char* path;   // PATH_MAX bytes
     size_t rootLength;
     size_t length;
+
+    explicit Location(char* buffer) : path(buffer) {}
 
     // at is root itself or a resolved directory below it.
     void start(const char* at, const char* root) {
@@ -345,11 +353,17 @@ bool scanDirectory(const char* directory, Visit visit) {
 
 // The entry of directory spelt exactly name: true, with its d_type in
 // *type and its lstat in *info, when the host has one; false, with errno
-// set, when it has not.
-bool lookUp(const char* directory, const char* name, unsigned char* type, struct stat* info) {
-    char path[hostPathSize];
-    joinPath(path, directory, name);
-    if (lstat(path, info) != 0) return false;
+// set, when it has not. The path is made in directory's own buffer
+// (PATH_MAX bytes), which holds the directory again afterwards.
+bool lookUp(char* directory, const char* name, unsigned char* type, struct stat* info) {
+    size_t length = strlen(directory);
+    if (!appendPath(directory, name)) {
+        errno = ENAMETOOLONG;   // as the host refuses a path that long
+        return false;
+    }
+    bool there = lstat(directory, info) == 0;
+    directory[length] = '\0';
+    if (!there) return false;
     *type = (unsigned char)IFTODT(info->st_mode);
     return true;
 }
@@ -372,7 +386,7 @@ const int mostSpelledLetters = 30;
 // reading of the directory would choose: into found and *type. unknown
 // when reading the directory costs less, or when a lookup fails otherwise
 // than by finding nothing; the directory then decides.
-Spelling otherSpelling(const char* directory, const char* name, char* found, unsigned char* type,
+Spelling otherSpelling(char* directory, const char* name, char* found, unsigned char* type,
                        struct stat* entry) {
     unsigned char letter[CCHMAXPATHCOMP];   // where each letter stands
     int letters = 0;
@@ -411,7 +425,7 @@ Spelling otherSpelling(const char* directory, const char* name, char* found, uns
 // (CCHMAXPATHCOMP bytes), empty when none does; *type its d_type, *entry
 // its lstat where a lookup found it (st_mode 0 where the directory's
 // listing did, or nothing did).
-APIRET findInDirectory(const char* directory, const char* name, char* found, unsigned char* type,
+APIRET findInDirectory(char* directory, const char* name, char* found, unsigned char* type,
                        struct stat* entry) {
     found[0] = '\0';
     if (lookUp(directory, name, type, entry)) {
@@ -517,7 +531,8 @@ APIRET resolveName(const char* name, ResolvedName* out) {
         letterRoot = driveFolder(letter);
         if (!letterRoot) return ERROR_INVALID_DRIVE;
     }
-    Location at;
+    // The walk goes on in the caller's record: parent is where it ends.
+    Location at(out->parent);
     bool fromRoot = isSeparator(*rest);
     if (fromRoot && letter >= 0) {
         at.start(letterRoot, letterRoot);
@@ -621,10 +636,8 @@ APIRET resolveName(const char* name, ResolvedName* out) {
         strcpy(out->found, directory);
         out->exists = true;
         at.pop();
-        strcpy(out->parent, at.path);
         return NO_ERROR;
     }
-    strcpy(out->parent, at.path);
     strcpy(out->given, last);
     out->wildcard = hasWildcard(last);
     out->invalid = hasInvalidCharacter(last);
