@@ -18,7 +18,22 @@ namespace {
 // Search handles: OS/2 hands out a small number per process; this many
 // is plenty for a program that keeps at most one open.
 const int maxSearches = 16;
-bool searchOpen[maxSearches];   // by handle number; 1 is HDIR_SYSTEM
+// One bit per handle number (1 is HDIR_SYSTEM), set while no search is
+// open under it. Set from the start, the word lies with the initialised
+// data, whose page every run has, not in a page of zeros of its own.
+unsigned long searchesClosed = (1ul << maxSearches) - 1;
+
+bool searchOpen(unsigned long handle) {
+    return !(searchesClosed & (1ul << handle));
+}
+
+void markSearch(unsigned long handle, bool open) {
+    if (open) {
+        searchesClosed &= ~(1ul << handle);
+    } else {
+        searchesClosed |= 1ul << handle;
+    }
+}
 
 void packTime(time_t when, FDATE* date, FTIME* time) {
     struct tm local;
@@ -149,11 +164,11 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
     int handle;
     if (*phdir == HDIR_CREATE) {
         handle = 2;
-        while (handle < maxSearches && searchOpen[handle]) ++handle;
+        while (handle < maxSearches && searchOpen(handle)) ++handle;
         if (handle == maxSearches) return ERROR_NO_MORE_SEARCH_HANDLES;
-    } else if (*phdir == HDIR_SYSTEM || (*phdir < (HDIR)maxSearches && searchOpen[*phdir])) {
+    } else if (*phdir == HDIR_SYSTEM || (*phdir < (HDIR)maxSearches && searchOpen(*phdir))) {
         handle = (int)*phdir;   // a handle of its own is reused for the new search
-        searchOpen[handle] = false;
+        markSearch(handle, false);
     } else {
         return ERROR_INVALID_HANDLE;
     }
@@ -172,15 +187,15 @@ APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfin
     }
     if (step == Step::overflow) return ERROR_BUFFER_OVERFLOW;
     if (results.count == 0) return ERROR_NO_MORE_FILES;
-    searchOpen[handle] = true;
+    markSearch(handle, true);
     *phdir = (HDIR)handle;
     *pcFileNames = results.count;
     return NO_ERROR;
 }
 
 APIRET DosFindClose(HDIR hDir) {
-    if (hDir >= (HDIR)maxSearches || !searchOpen[hDir]) return ERROR_INVALID_HANDLE;
-    searchOpen[hDir] = false;
+    if (hDir >= (HDIR)maxSearches || !searchOpen(hDir)) return ERROR_INVALID_HANDLE;
+    markSearch(hDir, false);
     return NO_ERROR;
 }
 
@@ -193,8 +208,7 @@ APIRET DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2) {
     if (name.invalid || name.wildcard) return ERROR_INVALID_NAME;
     // Any entry of that name, in any case, hidden or not, is in the way.
     if (name.exists) return ERROR_ACCESS_DENIED;
-    char path[standin::hostPathSize];
-    name.hostPath(path);
+    char* path = name.hostPath();
     if (mkdir(path, 0777) != 0) {
         return standin::errorFromErrno(errno, ERROR_ACCESS_DENIED);
     }
@@ -222,8 +236,7 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile, ULO
     APIRET rc = standin::resolveName((const char*)pszFileName, &name);
     if (rc != NO_ERROR) return rc;
     if (name.invalid || name.wildcard) return ERROR_INVALID_NAME;
-    char path[standin::hostPathSize];
-    name.hostPath(path);
+    char* path = name.hostPath();
 
     int fd;
     if (name.exists) {

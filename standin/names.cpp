@@ -30,6 +30,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -73,8 +74,58 @@ bool hasWildcard(const char* component) {
     return strpbrk(component, "*?") != nullptr;
 }
 
+// True when path is absolute with no empty, "." or ".." component and no
+// separator at its end: where none of its components is a link either,
+// it is its own resolved form.
+bool plainAbsolute(const char* path) {
+    if (path[0] != '/') return false;
+    if (path[1] == '\0') return true;
+    for (const char* at = path; *at; ++at) {
+        if (*at != '/') continue;
+        const char* next = at + 1;
+        size_t dots = strspn(next, ".");
+        if (*next == '\0' || *next == '/' || (dots <= 2 && (next[dots] == '/' || next[dots] == '\0'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when the host finds path through no link at all, as the entry that
+// flags asks for (O_DIRECTORY: a directory): one call, where realpath
+// reads each component as a link. False too where the host has no such
+// call; realpath then decides.
+bool reachedWithoutLinks(const char* path, int flags) {
+#ifdef SYS_openat2
+    // The record the call takes: flags, mode, resolve flags.
+    struct {
+        unsigned long long flags, mode, resolve;
+    } how = {(unsigned long long)(O_PATH | O_CLOEXEC | flags), 0, 0x04 /* no links anywhere */};
+    long fd = syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how);
+    if (fd < 0) return false;
+    close((int)fd);
+    return true;
+#else
+    (void)path;
+    (void)flags;
+    return false;
+#endif
+}
+
+// path as its own resolved form into resolved (PATH_MAX bytes), where it
+// is one and names an entry of flags' kind (see reachedWithoutLinks).
+bool alreadyResolved(const char* path, char* resolved, int flags) {
+    size_t length = strlen(path);
+    if (length >= (size_t)PATH_MAX || !plainAbsolute(path) || !reachedWithoutLinks(path, flags)) {
+        return false;
+    }
+    memcpy(resolved, path, length + 1);
+    return true;
+}
+
 // path resolved into resolved (PATH_MAX bytes), when it is a directory.
 bool realDirectory(const char* path, char* resolved) {
+    if (alreadyResolved(path, resolved, O_DIRECTORY)) return true;
     struct stat info;
     return hostRealpath(path, resolved) && stat(resolved, &info) == 0 && S_ISDIR(info.st_mode);
 }
@@ -114,7 +165,6 @@ void driveSettings(const char* value[driveCount]) {
 // The folder comes first in text, the setting right after its NUL: a run
 // touches one page of them, not two.
 struct Drive {
-    bool known;
     char text[2 * PATH_MAX];
 
     char* setting() {
@@ -124,19 +174,29 @@ struct Drive {
 
 Drive drives[driveCount];
 
+// One bit per letter, set while drives[letter] holds no folder kept. Set
+// at the start, so the word lies with the program's initialised data,
+// whose page every run has from the start: a word of zeros would lie in
+// a fresh page, which a run pays twice when it looks at it first and then
+// writes.
+unsigned long drivesUnresolved = (1ul << driveCount) - 1;
+
 // The folder of the drive of letter set to value (resolved, PATH_MAX
 // bytes, kept until a call for the letter resolves it anew); null when
 // the setting is missing or names no directory.
 const char* settingFolder(int letter, const char* value) {
     if (!value || !*value) return nullptr;
     Drive& drive = drives[letter];
-    if (drive.known && strcmp(value, drive.setting()) == 0) return drive.text;
-    drive.known = false;
+    const unsigned long bit = 1ul << letter;
+    if (!(drivesUnresolved & bit) && strcmp(value, drive.setting()) == 0) return drive.text;
+    drivesUnresolved |= bit;
     if (!realDirectory(value, drive.text)) return nullptr;
     // A setting too long to keep is resolved again each time.
     size_t length = strlen(value);
-    drive.known = length < (size_t)PATH_MAX;
-    if (drive.known) memcpy(drive.setting(), value, length + 1);
+    if (length < (size_t)PATH_MAX) {
+        memcpy(drive.setting(), value, length + 1);
+        drivesUnresolved &= ~bit;
+    }
     return drive.text;
 }
 
@@ -181,25 +241,32 @@ bool currentDirectory(char* path) {
 }  // namespace
 
 char* hostRealpath(const char* path, char* resolved) {
+    if (alreadyResolved(path, resolved, 0)) return resolved;
     if (!realpath(path, resolved)) return nullptr;
     if (resolved[0] == '/' && resolved[1] == '/') memmove(resolved, resolved + 1, strlen(resolved));
     return resolved;
 }
 
-void joinPath(char* path, const char* directory, const char* name) {
-    size_t directoryLength = strlen(directory);
+bool appendPath(char* path, const char* name) {
+    size_t directoryLength = strlen(path);
     size_t nameLength = strlen(name);
-    bool slash = directoryLength > 0 && directory[directoryLength - 1] != '/';
+    bool slash = directoryLength > 0 && path[directoryLength - 1] != '/';
     size_t length = directoryLength + (slash ? 1 : 0) + nameLength;
-    if (length >= (size_t)PATH_MAX) {
-        // PATH_MAX bytes without a NUL: the host refuses the name as too long.
-        memset(path, '/', PATH_MAX);
-        path[PATH_MAX] = '\0';
-        return;
-    }
-    memcpy(path, directory, directoryLength);
+    if (length >= (size_t)PATH_MAX) return false;
     if (slash) path[directoryLength] = '/';
     memcpy(path + length - nameLength, name, nameLength + 1);
+    return true;
+}
+
+void joinPath(char* path, const char* directory, const char* name) {
+    size_t directoryLength = strlen(directory);
+    if (directoryLength < (size_t)PATH_MAX) {
+        if (path != directory) memcpy(path, directory, directoryLength + 1);
+        if (appendPath(path, name)) return;
+    }
+    // PATH_MAX bytes without a NUL: the host refuses the name as too long.
+    memset(path, '/', PATH_MAX);
+    path[PATH_MAX] = '\0';
 }
 
 namespace {
@@ -207,9 +274,11 @@ namespace {
 // A place on a drive: the host path of a directory, and how much of it is
 // the drive's root, which ".." never leaves.
 struct Location {
-    char path[PATH_MAX];
+    char* path;   // PATH_MAX bytes
     size_t rootLength;
     size_t length;
+
+    explicit Location(char* buffer) : path(buffer) {}
 
     // at is root itself or a resolved directory below it.
     void start(const char* at, const char* root) {
@@ -284,11 +353,17 @@ bool scanDirectory(const char* directory, Visit visit) {
 
 // The entry of directory spelt exactly name: true, with its d_type in
 // *type and its lstat in *info, when the host has one; false, with errno
-// set, when it has not.
-bool lookUp(const char* directory, const char* name, unsigned char* type, struct stat* info) {
-    char path[hostPathSize];
-    joinPath(path, directory, name);
-    if (lstat(path, info) != 0) return false;
+// set, when it has not. The path is made in directory's own buffer
+// (PATH_MAX bytes), which holds the directory again afterwards.
+bool lookUp(char* directory, const char* name, unsigned char* type, struct stat* info) {
+    size_t length = strlen(directory);
+    if (!appendPath(directory, name)) {
+        errno = ENAMETOOLONG;   // as the host refuses a path that long
+        return false;
+    }
+    bool there = lstat(directory, info) == 0;
+    directory[length] = '\0';
+    if (!there) return false;
     *type = (unsigned char)IFTODT(info->st_mode);
     return true;
 }
@@ -311,7 +386,7 @@ const int mostSpelledLetters = 30;
 // reading of the directory would choose: into found and *type. unknown
 // when reading the directory costs less, or when a lookup fails otherwise
 // than by finding nothing; the directory then decides.
-Spelling otherSpelling(const char* directory, const char* name, char* found, unsigned char* type,
+Spelling otherSpelling(char* directory, const char* name, char* found, unsigned char* type,
                        struct stat* entry) {
     unsigned char letter[CCHMAXPATHCOMP];   // where each letter stands
     int letters = 0;
@@ -350,7 +425,7 @@ Spelling otherSpelling(const char* directory, const char* name, char* found, uns
 // (CCHMAXPATHCOMP bytes), empty when none does; *type its d_type, *entry
 // its lstat where a lookup found it (st_mode 0 where the directory's
 // listing did, or nothing did).
-APIRET findInDirectory(const char* directory, const char* name, char* found, unsigned char* type,
+APIRET findInDirectory(char* directory, const char* name, char* found, unsigned char* type,
                        struct stat* entry) {
     found[0] = '\0';
     if (lookUp(directory, name, type, entry)) {
@@ -456,7 +531,8 @@ APIRET resolveName(const char* name, ResolvedName* out) {
         letterRoot = driveFolder(letter);
         if (!letterRoot) return ERROR_INVALID_DRIVE;
     }
-    Location at;
+    // The walk goes on in the caller's record: parent is where it ends.
+    Location at(out->parent);
     bool fromRoot = isSeparator(*rest);
     if (fromRoot && letter >= 0) {
         at.start(letterRoot, letterRoot);
@@ -560,10 +636,8 @@ APIRET resolveName(const char* name, ResolvedName* out) {
         strcpy(out->found, directory);
         out->exists = true;
         at.pop();
-        strcpy(out->parent, at.path);
         return NO_ERROR;
     }
-    strcpy(out->parent, at.path);
     strcpy(out->given, last);
     out->wildcard = hasWildcard(last);
     out->invalid = hasInvalidCharacter(last);

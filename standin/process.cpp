@@ -16,10 +16,17 @@ const HMODULE programModule = 1;
 
 char programFile[PATH_MAX];   // empty: the running executable
 bool programFileTooLong;      // set to a name no buffer of the caller holds
+// True until a loader sets a file: the two above are then not looked at,
+// and a run leaves their page untouched. True from the start, the flag lies
+// with the initialised data, whose page every run has.
+bool runningExecutable = true;
 
-TIB2 threadRecord2;
-TIB threadRecord;
-PIB processRecord;
+// The records, with what never changes set from the start: so they lie
+// with the program's initialised data, whose page every run has from its
+// start, and not in a page of zeros of their own.
+TIB2 threadRecord2 = {1, 0, 0, 0, 0};
+TIB threadRecord = {nullptr, nullptr, nullptr, &threadRecord2, 0, 1};
+PIB processRecord = {0, 0, programModule, nullptr, nullptr, 0, 0};
 
 // Where the kernel opens the program from a descriptor (fexecve), the name
 // execve was given is one of these, which may be closed by now.
@@ -28,7 +35,7 @@ const char descriptorNames[] = "/dev/fd/";
 // The program's host path into path (PATH_MAX bytes); false when there is
 // none.
 bool hostProgramFile(char* path) {
-    if (programFile[0]) {
+    if (!runningExecutable && programFile[0]) {
         strcpy(path, programFile);
         return true;
     }
@@ -57,6 +64,7 @@ bool hostProgramFile(char* path) {
 namespace standin {
 
 void setProgramFile(const char* hostPath) {
+    runningExecutable = false;
     programFileTooLong = false;
     if (standin::hostRealpath(hostPath, programFile)) return;
     // A file that cannot be resolved is named as given.
@@ -86,7 +94,7 @@ APIRET DosGetInfoBlocks(PTIB* pptib, PPIB* pppib) {
 
 APIRET DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch) {
     if (hmod != programModule) return ERROR_INVALID_HANDLE;
-    if (programFileTooLong) return ERROR_BAD_LENGTH;
+    if (!runningExecutable && programFileTooLong) return ERROR_BAD_LENGTH;
     char host[PATH_MAX];
     if (!hostProgramFile(host)) return ERROR_INVALID_HANDLE;
     // At most the host path with a drive letter and a colon in front.

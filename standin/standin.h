@@ -21,10 +21,15 @@ namespace standin {
 const int hostPathSize = PATH_MAX + 1;
 
 // directory "/" or "/a/b" and a host name below it, into path
-// (hostPathSize bytes). Where the two are too long for the host, path
-// becomes a name that every host call refuses with ENAMETOOLONG, as it
-// would refuse the whole one.
+// (hostPathSize bytes; it may be directory itself). Where the two are
+// too long for the host, path becomes a name that every host call refuses
+// with ENAMETOOLONG, as it would refuse the whole one.
 void joinPath(char* path, const char* directory, const char* name);
+
+// name joined in place to the directory that path holds, as joinPath
+// joins them; false, with path left as it was, where the whole is too
+// long for the host (PATH_MAX bytes are then enough for path).
+bool appendPath(char* path, const char* name);
 
 // realpath, the same over every C library: where it leaves a leading "//"
 // (musl, as POSIX lets it), the path starts with one "/", as glibc gives
@@ -34,7 +39,7 @@ char* hostRealpath(const char* path, char* resolved);
 // An OS/2 name taken apart against the host file system: the directory
 // that holds the entry (resolved and existing) and the last component.
 struct ResolvedName {
-    char parent[PATH_MAX];             // host path of the directory holding the entry
+    char parent[hostPathSize];         // host path of the directory holding the entry
     char given[CCHMAXPATHCOMP];        // the last component as the caller spelt it
     char found[CCHMAXPATHCOMP];        // its host name when an entry matches, else empty
     bool exists;
@@ -42,15 +47,18 @@ struct ResolvedName {
     bool invalid;    // ... or a character no OS/2 name may hold
     struct stat entry;   // the entry's lstat where a lookup found it, else st_mode 0
 
-    // Host path of the entry (hostPathSize bytes): the existing one, or
-    // the one to create.
-    void hostPath(char* path) const {
-        joinPath(path, parent, exists ? found : given);
+    // Host path of the entry: the existing one, or the one to create.
+    // Made in place of parent, which then holds the directory no more: no
+    // second buffer of a host path's size lies on the caller's stack.
+    char* hostPath() {
+        joinPath(parent, parent, exists ? found : given);
+        return parent;
     }
 };
 
 // Resolves name as OS/2 would, every component but the last one required
-// to exist as a directory. NO_ERROR, or the code OS/2 gives for the path.
+// to exist as a directory. NO_ERROR, or the code OS/2 gives for the path
+// (out then holds nothing the caller may use).
 APIRET resolveName(const char* name, ResolvedName* out);
 
 // The OS/2 name of an existing host entry under the drive settings: the

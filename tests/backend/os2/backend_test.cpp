@@ -374,6 +374,13 @@ TEST_F(Os2Backend, MapsDrivesAndTakesRootNamesFromTheCurrentDrive) {
     EXPECT_TRUE(makeDirectory("\\OUT"));
     EXPECT_TRUE(isDirectory(at("drive/OUT")));
     EXPECT_TRUE(entryExists("C:\\out", true));
+
+    // A setting through a link, with a separator at its end, names the
+    // folder the link leads to: still the drive of the current directory.
+    ASSERT_EQ(symlink(at("drive").c_str(), at("link").c_str()), 0);
+    setenv("QUORLIX_STANDIN_DRIVE_C", (at("link") + "/").c_str(), 1);
+    EXPECT_EQ(readLines("\\MAIL\\QUORLIX.CTL").front(), line);
+    EXPECT_EQ(readLines("C:\\MAIL\\QUORLIX.CTL").front(), line);
 }
 
 TEST_F(Os2Backend, GivesTheReturnCodesOfOs2) {
