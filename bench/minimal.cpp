@@ -17,7 +17,7 @@
 //
 // Built with -DMINIMAL_WITH_QUORLIX_CALLS it makes the further calls that
 // quorlix makes for a poll and this program does not need: the signals of
-// a write blocked, a readlink of its own name, three writes where one
+// a write blocked, a readlink of its own name, two writes where one
 // does, an fstat of the configuration, a stat of the flow file's
 // directory before the create, and one of the flow file when the create
 // finds it there. bench/run times quorlix against it too, which leaves
@@ -57,7 +57,6 @@ extern "C" [[noreturn]] void posixEntry(long* stack) {
         long signals[2] = {sigpipeAndSigxfsz, 0};
         linuxCall(nrRtSigprocmask, blockSignals, (long)signals, 0, signalSetSize);
         linuxCall(nrReadlinkAt, currentDirectory, (long)argv[0], (long)answer, sizeof answer);
-        linuxCall(nrWrite, 1, (long)line, sizeof line - 1);
         linuxCall(nrWrite, 1, (long)line, sizeof line - 1);
     }
     if (argc >= 3) {

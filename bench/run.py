@@ -20,9 +20,9 @@ median of the ratios of the runs of one round (paired). The references:
   quorlix-<processor>; over a configuration of many lines it is the bare
   read loop over the same file;
 - minimal-calls, the same program making the further calls quorlix makes
-  (signals blocked, a readlink of its name, three writes, an fstat and two
-  stats): quorlix against it shows what those calls do not explain (no
-  aim);
+  (signals blocked, a readlink of its name, two writes where one does, an
+  fstat and two stats): quorlix against it shows what those calls do not
+  explain (no aim);
 - `binkd -n -P`, the mailer asked to make the same poll;
 - `touch` of the flow file, with the outbound there.
 

@@ -30,11 +30,16 @@ struct FlavourWord {
 const FlavourWord flavourWords[] = {
     {"CRASH", Crash}, {"HOLD", Hold}, {"DIRECT", Direct}, {"NORMAL", Normal}};
 
+// A run that goes no further than its command line: the banner on the
+// report console, then text on the failure console; the run ends with code.
+[[noreturn]] void refuseCommandLine(const char* text, ExitCode code) {
+    writeConsole(Console::report, MSG_BANNER);
+    writeConsole(Console::failure, text);
+    exitProgram(code);
+}
+
 void parseAddressOrDie(const char* text, NodeAddress* address) {
-    if (!parseNodeAddress(text, address)) {
-        writeConsole(Console::failure, MSG_ILLEGAL_ADDRESS);
-        exitProgram(exitIllegalAddress);
-    }
+    if (!parseNodeAddress(text, address)) refuseCommandLine(MSG_ILLEGAL_ADDRESS, exitIllegalAddress);
     upperCase(address->domain);
 }
 
@@ -63,13 +68,16 @@ PollRequest parseCommandLine(char** argv) {
     return request;
 }
 
-void printFlavourLine(const PollRequest& request) {
-    static const char* const formats[] = {MSG_STATUS_HOLD, MSG_STATUS_NORMAL,
-                                          MSG_STATUS_DIRECT, MSG_STATUS_CRASH};
+// The banner and the status line, in one text: nothing comes between them
+// on either console, and one text is one call to the system.
+void printBannerAndFlavourLine(const PollRequest& request) {
+    static const char* const formats[] = {"%s" MSG_STATUS_HOLD, "%s" MSG_STATUS_NORMAL,
+                                          "%s" MSG_STATUS_DIRECT, "%s" MSG_STATUS_CRASH};
     static_assert(sizeof formats / sizeof formats[0] == limits::flavourCount,
                   "one status format for each Flavour");
     const NodeAddress& a = request.address;
-    printConsole(Console::report, formats[request.flavour & 3], a.zone, a.net, a.node, a.point, a.domain);
+    printConsole(Console::report, formats[request.flavour & 3], MSG_BANNER, a.zone, a.net, a.node,
+                 a.point, a.domain);
 }
 
 // GNU's two questions where the port answers them (port::helpAndVersion),
@@ -92,17 +100,10 @@ void printFlavourLine(const PollRequest& request) {
 
 int quorlixMain(int argc, char** argv) {
     if constexpr (port::helpAndVersion) answerQuestions(argc, argv);
-    writeConsole(Console::report, MSG_BANNER);
-    if (argc < 4) {
-        writeConsole(Console::failure, MSG_USAGE);
-        exitProgram(exitBadCommandLine);
-    }
+    if (argc < 4) refuseCommandLine(MSG_USAGE, exitBadCommandLine);
     const PollRequest request = parseCommandLine(argv);
-    if (request.command == Invalid) {
-        writeConsole(Console::failure, MSG_USAGE);
-        exitProgram(exitBadCommandLine);
-    }
-    printFlavourLine(request);
+    if (request.command == Invalid) refuseCommandLine(MSG_USAGE, exitBadCommandLine);
+    printBannerAndFlavourLine(request);
 
     // Static: the table is larger than the DOS stack can spare. Each run
     // sets its count and every entry it uses.

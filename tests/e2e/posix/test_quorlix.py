@@ -486,8 +486,8 @@ class StaticProgram(Folders):
 
     def test_making_only_a_polls_system_calls(self):
         # SIGPIPE and SIGXFSZ blocked, the program's file named; the
-        # banner, the status line, the configuration (its size from fstat:
-        # one read), two directories made, the flow file and its message:
+        # banner and the status line in one write, the configuration (its
+        # size from fstat: one read), two directories made, the flow file and its message:
         # each text in one write. No standard descriptor is tested (none is
         # closed); every name is looked up from the current directory (the
         # *at calls). The outbound, there on every run but the first, is
@@ -497,8 +497,8 @@ class StaticProgram(Folders):
         # sharing would leave it, and nothing is looked at for its group.
         # A node poll of the next run finds the outbound (not shared) and
         # makes the flow file in it, nothing more.
-        start = ["execve", "rt_sigprocmask", "readlinkat", "write", "write", "openat", "fstat",
-                 "read", "close"]
+        start = ["execve", "rt_sigprocmask", "readlinkat", "write", "openat", "fstat", "read",
+                 "close"]
         made = ["newfstatat", "mkdirat", "mkdirat", "openat", "write", "close", "exit_group"]
         node = ["newfstatat", "openat", "write", "close", "exit_group"]
         if os.geteuid() != 0:
