@@ -382,6 +382,12 @@ const char* scanByBlocks(const char* buffer, const char* filled, const char* sta
 
 void skipLines(FileHandle file, QInt capacity, const char* firstBytes, int count) {
     if (!file || file->failed) return;
+    char* const buffer = readBuffer;
+    char* const filled = buffer + file->filled;
+    const char* start = buffer + file->next;   // the first byte of the line looked at
+    // Nothing read that is not taken yet (a short file read to its end, as
+    // most configurations are after their entry): nothing to look at.
+    if (start == filled) return;
     // A CR first is dropped and makes the next byte the first; Ctrl-Z
     // first ends the file: such a line is left to readTextLine (and the
     // Ctrl-Z put past the bytes read is never the first byte of one taken).
@@ -390,10 +396,7 @@ void skipLines(FileHandle file, QInt capacity, const char* firstBytes, int count
         unsigned char first = (unsigned char)firstBytes[i];
         if (first != '\r' && first != 0x1A) rules.skipped.add(first);
     }
-    char* const buffer = readBuffer;
-    char* const filled = buffer + file->filled;
-    const char* start = buffer + file->next;   // the first byte of the line looked at
-    if (start == filled || !rules.skipped.has((unsigned char)*start)) return;
+    if (!rules.skipped.has((unsigned char)*start)) return;
     static_assert(!port::skipByWords || sizeof readBuffer > port::readBlockSize,
                   "room for the Ctrl-Z past a whole block");
     *filled = endOfBytes;
