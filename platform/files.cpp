@@ -191,9 +191,22 @@ typedef unsigned long long BlockBits;   // a bit for each byte of a block, the f
 const int blockSize = 64;
 static_assert(port::readBlockSize % blockSize == 0, "a read block is whole blocks");
 
-// The place in its block of the first byte that bits (not 0) marks.
-unsigned firstMarked(BlockBits bits) {
+// The place in its block of the first byte that bits (not 0) marks, of
+// the width of a pointer, so that it adds to one as it is. On x86-64 one
+// tzcnt, written out: from __builtin_ctzll, g++ -O2 widens the count's int
+// to 64 bits with a movslq and clears the register it writes with an xor
+// before each tzcnt (against a false dependency of some Intel processors
+// on that register, which -Os leaves as it is), two instructions more for
+// every line the scan takes. A processor without BMI1 runs the same bytes
+// as bsf, which gives the same place where bits is not 0.
+__attribute__((always_inline)) inline __SIZE_TYPE__ firstMarked(BlockBits bits) {
+#if defined(__x86_64__)
+    BlockBits place;
+    asm("tzcnt %1, %0" : "=r"(place) : "r"(bits));
+    return place;
+#else
     return (unsigned)__builtin_ctzll(bits);
+#endif
 }
 
 // Where the processor compares 16 bytes at once (SSE2, which every x86-64
