@@ -83,6 +83,17 @@ POINT_POLL = [b"POLL", b"crash", b"1:105/42.1"]
 NODE_FLOW = "0069002a.clo"                  # quorlix's name for POLL's flow file
 POINT_DIR, POINT_FLOW = "0069002a.pnt", "00000001.clo"
 POINT_FILES = (10, 100000)
+
+
+def os2_name(name):
+    """name as quorlix2 makes it: the hexadecimal digits as they are, the
+    extension in capitals. A name in another case is found too, but only
+    by a look through the whole directory, which a run never pays for the
+    files it made itself."""
+    stem, extension = name.rsplit(".", 1)
+    return stem + "." + extension.upper()
+
+
 # The processors of platform/linux/processors.txt: the build machine's
 # (run as it is) and the others, each under its QEMU emulator.
 NATIVE = next(p.name for p in TABLE.values() if not p.emulator)
@@ -294,7 +305,7 @@ def unix_subjects(place, names, emulator=None, minimal="minimal-x86_64"):
             continue
         if name == "quorlix2":
             found.append(Subject(name, [place.programs[name]] + POLL, place.os2_out,
-                                 os.path.join(place.os2_out, NODE_FLOW.upper())))
+                                 os.path.join(place.os2_out, os2_name(NODE_FLOW))))
         else:
             program = place.programs[name]
             found.append(Subject(name, run + ([program, program] if emulator else [program]) + POLL,
@@ -412,13 +423,13 @@ def point_rows(programs, samples):
     try:
         for files in POINT_FILES:
             place = places[files] = Place({"quorlix2": programs["quorlix2"]})
-            point = os.path.join(place.os2_out, POINT_DIR.upper())
+            point = os.path.join(place.os2_out, os2_name(POINT_DIR))
             os.makedirs(point)
             for number in range(files):
                 open(os.path.join(point, "%08X.PKT" % number), "wb").close()
             subjects.append(Subject("%d files" % files, [place.programs["quorlix2"]] + POINT_POLL,
                                     None, None))
-            subjects[-1].flow = os.path.join(point, POINT_FLOW.upper())
+            subjects[-1].flow = os.path.join(point, os2_name(POINT_FLOW))
         times = {s.name: [] for s in subjects}
         null = os.open(os.devnull, os.O_RDWR)
         try:
