@@ -110,7 +110,12 @@ CALL = re.compile(r"^(?:\d+\s+)?(\w+)\((.*)\)\s+=\s+(-?\d+|\?)")
 
 
 def verdict(value, aim):
-    return "aim x%.2f: %s" % (aim, "met" if value <= aim else "MISSED")
+    said = "aim x%.2f: %s" % (aim, "met" if value <= aim else "MISSED")
+    # A ratio that shows as the aim itself, two places after the point,
+    # with a third, which tells on which side of it the ratio lies.
+    if "%.2f" % value == "%.2f" % aim and value != aim:
+        said += " (x%.3f)" % value
+    return said
 
 
 # -- the programs ------------------------------------------------------------
